@@ -1,0 +1,55 @@
+#include "catalogue/commands.hpp"
+
+#include "display/graphics.hpp"
+#include "display/screen.hpp"
+#include "editing/editing.hpp"
+#include "storage/save.hpp"
+
+bool command(int ch)
+{
+    switch (ch) {
+    case 0:  // an extended key: its scan code is no command
+        getch();
+        break;
+    case 'n':
+    case 'N':
+        newone();
+        drawlist();
+        break;
+    case 'd':
+    case 'D':
+        udalenie();
+        break;
+    case 'x':
+    case 'X':
+        return false;
+    case 's':
+    case 'S':
+        savelist();
+        break;
+    case 'q':
+    case 'Q':
+        sortings();
+        break;
+    case 'y':
+    case 'Y':
+        sortings1();
+        break;
+    case 'f':
+    case 'F':
+        sortings2();
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+void catalogue_main()
+{
+    initgr();
+    setscr();
+    while (command(getch())) {
+    }
+    closegraph();
+}

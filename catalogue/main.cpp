@@ -1,0 +1,135 @@
+// The executable: picks the front end from the command line, runs the
+// program, and writes the screenshot when asked.
+#include "catalogue/commands.hpp"
+#include "display/graphics.hpp"
+#include "display/key_script.hpp"
+#include "display/png_file.hpp"
+#include "display/window.hpp"
+
+#include <getopt.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int status_ok = 0;
+constexpr int status_screenshot_failed = 1;
+constexpr int status_usage = 2;
+constexpr int status_no_window = 255;
+
+const char usage_text[] =
+    "Usage: catalogue [--keys FILE|-] [--screenshot FILE.png]\n"
+    "       catalogue --help | --version\n"
+    "\n"
+    "Keeps a catalogue of up to 35 product entries on a 640 x 480, 16-colour screen.\n"
+    "With no options it opens a window.\n"
+    "\n"
+    "Options:\n"
+    "  --keys FILE        run without a window: every byte of FILE is one key code,\n"
+    "                     in order ('-' reads standard input); the program ends\n"
+    "                     when the keys run out\n"
+    "  --screenshot FILE  write the screen as a PNG when the program stops reading keys\n"
+    "  --help             show this help and exit\n"
+    "  --version          show the version and exit\n"
+    "\n"
+    "Keys:\n"
+    "  N         add an entry: type each of its six fields and press Enter\n"
+    "            (Backspace takes back a character; a field ends by itself\n"
+    "            after 30 characters)\n"
+    "  D         delete the entry at the position typed (0 is the top row)\n"
+    "  Q, Y, F   sort by name, godn, garant\n"
+    "  S         save the table to data.dat in the current directory\n"
+    "  X         leave (nothing is saved)\n"
+    "  Alt+Enter toggle fullscreen (window)\n"
+    "  Ctrl+F5   save a screenshot as catalogue-NNN.png (window)\n";
+
+[[noreturn]] void usage_error(const std::string& what)
+{
+    std::fprintf(stderr, "catalogue: %s\n", what.c_str());
+    std::exit(status_usage);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    enum { opt_keys = 1, opt_screenshot, opt_help, opt_version };
+    static const option options[] = {
+        {"keys", required_argument, nullptr, opt_keys},
+        {"screenshot", required_argument, nullptr, opt_screenshot},
+        {"help", no_argument, nullptr, opt_help},
+        {"version", no_argument, nullptr, opt_version},
+        {nullptr, 0, nullptr, 0},
+    };
+
+    std::string keys_path, screenshot_path;
+    bool headless = false, want_screenshot = false;
+    opterr = 0;
+    for (;;) {
+        const int opt = getopt_long(argc, argv, ":", options, nullptr);
+        if (opt == -1)
+            break;
+        switch (opt) {
+        case opt_keys:
+            headless = true;
+            keys_path = optarg;
+            break;
+        case opt_screenshot:
+            want_screenshot = true;
+            screenshot_path = optarg;
+            break;
+        case opt_help:
+            std::fputs(usage_text, stdout);
+            return status_ok;
+        case opt_version:
+            std::printf("catalogue %s\n", CATALOGUE_VERSION);
+            return status_ok;
+        case ':':
+            usage_error(std::string("option '") + argv[optind - 1] + "' needs an argument");
+        default:
+            usage_error(std::string("unknown option '") + argv[optind - 1] + "'");
+        }
+    }
+    if (optind < argc)
+        usage_error(std::string("unexpected argument '") + argv[optind] + "'");
+
+    std::unique_ptr<gfx::Frontend> frontend;
+    if (headless) {
+        std::string reason;
+        const int fd = gfx::KeyScript::open_source(keys_path, reason);
+        if (fd < 0)
+            usage_error("cannot read keys from " + keys_path + ": " + reason);
+        frontend = std::make_unique<gfx::KeyScript>(fd);
+    } else {
+        std::string reason;
+        frontend = gfx::open_window(reason);
+        if (!frontend) {
+            gfx::print_graphics_not_initialized();
+            std::fprintf(stderr, "catalogue: cannot open a window: %s (--keys runs without one)\n",
+                         reason.c_str());
+            return status_no_window;
+        }
+    }
+    gfx::attach_frontend(frontend.get());
+
+    int status = status_ok;
+    if (want_screenshot)
+        gfx::on_closegraph([&](const gfx::Surface& screen) {
+            std::string reason;
+            if (!gfx::write_png(screen, screenshot_path, reason)) {
+                std::fprintf(stderr, "catalogue: cannot write %s: %s\n", screenshot_path.c_str(),
+                             reason.c_str());
+                status = status_screenshot_failed;
+            }
+        });
+
+    try {
+        catalogue_main();
+    } catch (const gfx::InputClosed&) {
+        closegraph();
+    }
+    gfx::attach_frontend(nullptr);
+    return status;
+}

@@ -1,0 +1,3 @@
+#include "storage/save.hpp"
+
+void savelist() {}
