@@ -8,6 +8,8 @@ namespace testing_support {
 
 std::optional<std::uint8_t> ScriptedKeys::wait_key(const gfx::Surface&)
 {
+    if (next_ == snapshot_index_)
+        snapshot_ = gfx::screen();
     if (next_ == keys_.size())
         return std::nullopt;
     return static_cast<std::uint8_t>(keys_[next_++]);
@@ -30,9 +32,12 @@ ScriptedKeys& ProgramTest::keys(std::string codes)
     return *keys_;
 }
 
-void ProgramTest::run_session(std::string codes)
+ScriptedKeys& ProgramTest::run_session(std::string codes,
+                                       const std::function<void(ScriptedKeys&)>& prepare)
 {
-    keys(std::move(codes));
+    ScriptedKeys& script = keys(std::move(codes));
+    if (prepare)
+        prepare(script);
     // Keep the last picture: closegraph would empty the screen.
     gfx::Surface last;
     gfx::on_closegraph([&last](const gfx::Surface& s) { last = s; });
@@ -43,17 +48,23 @@ void ProgramTest::run_session(std::string codes)
     }
     gfx::on_closegraph(nullptr);
     gfx::screen() = last;
+    return script;
 }
 
 const gfx::Surface& ProgramTest::screen() const { return gfx::screen(); }
 
 std::string ProgramTest::picture(int left, int top, int right, int bottom) const
 {
+    return picture(gfx::screen(), left, top, right, bottom);
+}
+
+std::string ProgramTest::picture(const gfx::Surface& s, int left, int top, int right, int bottom)
+{
     static const char digits[] = ".123456789ABCDEF";
     std::string out;
     for (int y = top; y <= bottom; ++y) {
         for (int x = left; x <= right; ++x)
-            out += digits[gfx::screen().at(x, y)];
+            out += digits[s.at(x, y)];
         out += '\n';
     }
     return out;

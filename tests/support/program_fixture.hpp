@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,11 +21,18 @@ public:
     std::optional<std::uint8_t> wait_key(const gfx::Surface&) override;
     void show_message(std::string_view text) override { messages.emplace_back(text); }
     size_t keys_left() const { return keys_.size() - next_; }
+    // Keeps a copy of the screen as it stands when key number `index` (from 0)
+    // is asked for: what the user sees while the program waits for that key.
+    void snapshot_before_key(size_t index) { snapshot_index_ = index; }
+    const gfx::Surface& snapshot() const { return snapshot_; }
+
     std::vector<std::string> messages;
 
 private:
     std::string keys_;
     size_t next_ = 0;
+    size_t snapshot_index_ = static_cast<size_t>(-1);
+    gfx::Surface snapshot_;
 };
 
 // Each test starts with an empty table, graphics started and no front end.
@@ -35,12 +44,16 @@ protected:
     // Attaches a key script for the calls that read keys.
     ScriptedKeys& keys(std::string codes);
     // Runs the whole program (frame, command loop) on `codes` until X or the
-    // end of the keys; the screen is left as it stood then.
-    void run_session(std::string codes);
+    // end of the keys; the screen is left as it stood then. Returns the script,
+    // on which snapshot_before_key may be set first through `prepare`.
+    ScriptedKeys& run_session(std::string codes,
+                              const std::function<void(ScriptedKeys&)>& prepare = {});
 
     const gfx::Surface& screen() const;
-    // The colour numbers of the screen rectangle, row by row: "." for 0, hex digits else.
+    // The colour numbers of a screen rectangle, row by row: "." for 0, hex
+    // digits else.
     std::string picture(int left, int top, int right, int bottom) const;
+    static std::string picture(const gfx::Surface& s, int left, int top, int right, int bottom);
 
 private:
     std::unique_ptr<ScriptedKeys> keys_;

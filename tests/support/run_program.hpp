@@ -12,9 +12,11 @@ struct RunResult {
     std::string out, err;
 };
 
-// Runs `catalogue ARGS...` in `directory` with `input` on standard input.
+// Runs `catalogue ARGS...` in `directory` with `input` on standard input,
+// with the environment variables named in `unset` removed.
 RunResult run_catalogue(const std::vector<std::string>& args, const std::string& input = "",
-                        const std::string& directory = ".");
+                        const std::string& directory = ".",
+                        const std::vector<std::string>& unset = {});
 
 // A fresh empty directory under the test temporary folder; removed by the
 // caller with remove_tree.
