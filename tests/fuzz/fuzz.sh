@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Builds the session fuzzer (preset fuzz, clang) and runs it for SECONDS
+# (default 60) on JOBS processes (default 1), starting from the kept seeds in
+# tests/fuzz/corpus. What it learns goes to build-fuzz/corpus; an input that
+# breaks the program is written to build-fuzz/ as crash-*, leak-* or timeout-*.
+#   tests/fuzz/fuzz.sh [SECONDS [JOBS]]
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+seconds=${1:-60}
+jobs=${2:-1}
+
+cmake --preset fuzz -DCATALOGUE_WERROR=ON >/dev/null
+cmake --build --preset fuzz -j"$(nproc)"
+
+cd build-fuzz
+mkdir -p corpus
+log=fuzz.log
+options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -artifact_prefix="$PWD/"
+         -print_final_stats=1)
+if [ "$jobs" -gt 1 ]; then
+  options+=(-jobs="$jobs" -workers="$jobs")
+fi
+echo "Fuzzing whole sessions for ${seconds} s (log: build-fuzz/$log)"
+status=0
+ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1 \
+UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  bin/session_fuzzer "${options[@]}" corpus ../tests/fuzz/corpus >"$log" 2>&1 ||
+  status=$?
+# The program's own messages ("The table is full.") would drown the report.
+grep -v -e '^The table is full\.$' -e '^Cannot \(open\|write\) output file\.$' "$log" |
+  grep -E '^(#[0-9]+ +DONE|Done|stat::|==|SUMMARY|catalogue session check|artifact_prefix|Test unit written|INFO: Seed)' || true
+if [ "$status" -ne 0 ]; then
+  echo "The session fuzzer found an input that breaks the program; its report:" >&2
+  grep -v -e '^The table is full\.$' "$log" | tail -n 80 >&2
+  exit "$status"
+fi

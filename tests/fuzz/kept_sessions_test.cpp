@@ -1,0 +1,55 @@
+// Replays every kept key stream, the fuzzer's seeds and the inputs it once
+// broke the program with, through the same checks as the fuzzer.
+#include "tests/fuzz/session_check.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> kept_sessions()
+{
+    std::vector<std::string> names;
+    for (const char* dir : {"corpus", "regressions"}) {
+        const fs::path path = fs::path(CATALOGUE_SOURCE_DIR) / "tests/fuzz" / dir;
+        for (const fs::directory_entry& e : fs::directory_iterator(path))
+            if (e.is_regular_file() && e.path().filename().string()[0] != '.')
+                names.push_back(std::string(dir) + "/" + e.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class KeptSession : public ::testing::TestWithParam<std::string> {
+protected:
+    static void SetUpTestSuite() { session_check::use_scratch_directory(); }
+};
+
+TEST_P(KeptSession, KeepsTheTableSound)
+{
+    const fs::path path = fs::path(CATALOGUE_SOURCE_DIR) / "tests/fuzz" / GetParam();
+    std::ifstream in(path, std::ios::binary);
+    ASSERT_TRUE(in) << path;
+    const std::string keys{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(session_check::run(reinterpret_cast<const std::uint8_t*>(keys.data()), keys.size()), "");
+}
+
+std::string test_name(const ::testing::TestParamInfo<std::string>& info)
+{
+    std::string name = info.param;
+    std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kept, KeptSession, ::testing::ValuesIn(kept_sessions()), test_name);
+
+}  // namespace

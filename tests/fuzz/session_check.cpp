@@ -1,0 +1,306 @@
+#include "tests/fuzz/session_check.hpp"
+
+#include "catalogue/commands.hpp"
+#include "catalogue/record.hpp"
+#include "display/frontend.hpp"
+#include "display/graphics.hpp"
+#include "display/screen.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <span>
+#include <string_view>
+
+namespace session_check {
+namespace {
+
+constexpr std::string_view table_full = "The table is full.";
+
+// Serves the keys from memory and counts the messages the program gives.
+class Keys final : public gfx::Frontend {
+public:
+    Keys(const std::uint8_t* keys, std::size_t size) : keys_(keys), size_(size) {}
+
+    std::optional<std::uint8_t> wait_key(const gfx::Surface&) override
+    {
+        if (next_ == size_)
+            return std::nullopt;
+        return keys_[next_++];
+    }
+    void show_message(std::string_view text) override
+    {
+        if (text == table_full)
+            ++full_messages;
+        else
+            ++other_messages;
+    }
+
+    std::size_t next() const { return next_; }
+
+    int full_messages = 0, other_messages = 0;
+
+private:
+    const std::uint8_t* keys_;
+    std::size_t size_;
+    std::size_t next_ = 0;
+};
+
+char scratch_directory[64];
+int scratch_fd = -1;  // the scratch directory, and the one each run returns to
+int home_fd = -1;
+
+void remove_scratch_directory()
+{
+    if (DIR* dir = opendir(scratch_directory)) {
+        while (const dirent* e = readdir(dir))
+            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+                unlinkat(dirfd(dir), e->d_name, 0);
+        closedir(dir);
+    }
+    rmdir(scratch_directory);
+}
+
+bool terminated(const char* field, std::size_t size) { return std::memchr(field, 0, size) != nullptr; }
+
+template <std::size_t size>
+bool terminated(const char (&field)[size])
+{
+    return terminated(field, size);
+}
+
+bool all_zero(const void* bytes, std::size_t size)
+{
+    static const unsigned char zeros[sizeof(ONE) > str_size ? sizeof(ONE) : str_size] = {};
+    return size <= sizeof zeros && std::memcmp(bytes, zeros, size) == 0;
+}
+
+bool same_entries(const ONE* a, const ONE* b, int count)
+{
+    return count <= 0 || std::memcmp(a, b, sizeof(ONE) * static_cast<std::size_t>(count)) == 0;
+}
+
+// What the table must hold at any moment between two commands.
+std::string table_invariants()
+{
+    if (number < 0 || number > table_size)
+        return "number is " + std::to_string(number);
+    for (int i = 0; i < number; ++i) {
+        const ONE& e = list[i];
+        if (!terminated(e.num) || !terminated(e.name) || !terminated(e.godn) ||
+            !terminated(e.garant) || !terminated(e.proiz) || !terminated(e.temper))
+            return "a field of slot " + std::to_string(i) + " is not terminated within its size";
+    }
+    for (int i = number; i < table_size; ++i)
+        if (!all_zero(&list[i], sizeof list[i]))
+            return "slot " + std::to_string(i) + " is not in use but not all zero";
+    if (!terminated(str, str_longest + 1))
+        return "str is not terminated within 31 bytes";
+    if (!all_zero(str + str_longest, str_size - str_longest))
+        return "str has bytes from position 30 on";
+    return {};
+}
+
+std::string expected_file()
+{
+    std::string out;
+    for (int i = 0; i < number; ++i) {
+        const ONE& e = list[i];
+        out += e.num;
+        out += ' ';
+        out += e.name;
+        out += e.godn;
+        out += ' ';
+        out += e.garant;
+        out += e.proiz;
+        out += ' ';
+        out += e.temper;
+        out += "\r\n";
+    }
+    return out;
+}
+
+std::optional<std::string> read_saved_file()
+{
+    std::FILE* f = std::fopen("data.dat", "rb");
+    if (!f)
+        return std::nullopt;
+    std::string bytes;
+    char buffer[4096];
+    std::size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+        bytes.append(buffer, got);
+    std::fclose(f);
+    return bytes;
+}
+
+// The table as it stood before a command, and what the command may have done.
+struct Before {
+    ONE list[table_size];
+    int number;
+};
+
+template <std::size_t size>
+std::string sorted_by(char (ONE::*field)[size], const Before& before)
+{
+    if (number != before.number)
+        return "a sort changed number";
+    ONE expected[table_size];
+    std::copy(before.list, before.list + before.number, expected);
+    std::stable_sort(expected, expected + before.number, [field](const ONE& a, const ONE& b) {
+        return std::strcmp(a.*field, b.*field) < 0;
+    });
+    if (!same_entries(expected, list, number))
+        return "a sort did not give the stable ascending order";
+    return {};
+}
+
+std::string command_effect(int key, const Before& before, const Keys& keys, int full_before,
+                           int other_before)
+{
+    const bool unchanged = number == before.number && same_entries(before.list, list, number);
+    const int full = keys.full_messages - full_before, other = keys.other_messages - other_before;
+    switch (key) {
+    case 'n':
+    case 'N':
+        if (before.number == table_size)
+            return unchanged && full == 1 && other == 0
+                       ? std::string()
+                       : "N on a full table changed it or did not say it is full";
+        if (number != before.number + 1 || !same_entries(before.list, list, before.number))
+            return "N did not append exactly one entry";
+        return full == 0 && other == 0 ? std::string() : "N gave a message";
+    case 'd':
+    case 'D':
+        if (full != 0 || other != 0)
+            return "D gave a message";
+        if (unchanged)
+            return {};
+        if (number != before.number - 1)
+            return "D changed number by other than one";
+        for (int p = 0; p < before.number; ++p)
+            if (same_entries(before.list, list, p) &&
+                same_entries(before.list + p + 1, list + p, number - p))
+                return {};
+        return "D did other than remove one entry";
+    case 's':
+    case 'S': {
+        if (!unchanged)
+            return "S changed the table";
+        if (full != 0 || other != 0)
+            return "S gave a message";
+        const std::optional<std::string> saved = read_saved_file();
+        if (!saved)
+            return "S left no data.dat";
+        return *saved == expected_file() ? std::string() : "data.dat does not hold the table";
+    }
+    case 'q':
+    case 'Q':
+        return sorted_by(&ONE::name, before);
+    case 'y':
+    case 'Y':
+        return sorted_by(&ONE::godn, before);
+    case 'f':
+    case 'F':
+        return sorted_by(&ONE::garant, before);
+    default:  // X, an extended key, any other code
+        if (full != 0 || other != 0)
+            return "a key that is no command gave a message";
+        return unchanged ? std::string() : "a key that is no command changed the table";
+    }
+}
+
+// Nothing but colour numbers on the screen, and no file left behind but data.dat.
+std::string final_checks()
+{
+    // Colour numbers have none of the upper four bits of a byte set.
+    const std::span<const std::uint8_t> pixels = gfx::screen().pixels();
+    std::uint64_t bits = 0;
+    for (std::size_t at = 0; at + 8 <= pixels.size(); at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, pixels.data() + at, sizeof word);
+        bits |= word;
+    }
+    if (bits & 0xF0F0F0F0F0F0F0F0u)
+        return "a pixel holds a colour number above 15";
+    std::string stray;
+    if (DIR* dir = opendir(".")) {
+        while (const dirent* e = readdir(dir))
+            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0 &&
+                std::strcmp(e->d_name, "data.dat") != 0)
+                stray = e->d_name;
+        closedir(dir);
+    }
+    return stray.empty() ? std::string() : "a save left " + stray + " behind";
+}
+
+}  // namespace
+
+void use_scratch_directory()
+{
+    const char* base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : std::getenv("TMPDIR");
+    if (!base || !*base)
+        base = "/tmp";
+    std::snprintf(scratch_directory, sizeof scratch_directory, "%.40s/catalogue-fuzz-XXXXXX", base);
+    if (!mkdtemp(scratch_directory) ||
+        (scratch_fd = open(scratch_directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC)) < 0 ||
+        (home_fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) < 0) {
+        std::perror("catalogue session check: scratch directory");
+        std::abort();
+    }
+    std::atexit(remove_scratch_directory);
+}
+
+std::string run(const std::uint8_t* data, std::size_t size)
+{
+    if (scratch_fd < 0 || fchdir(scratch_fd) != 0) {
+        std::fputs("catalogue session check: no scratch directory\n", stderr);
+        std::abort();
+    }
+    unlink("data.dat");
+    reset_record_table();
+    gfx::on_closegraph(nullptr);
+    Keys keys(data, size);
+    gfx::attach_frontend(&keys);
+
+    std::string broken;
+    static Before before;
+    std::size_t at = 0;
+    try {
+        // The command loop of the program, with the checks between commands.
+        initgr();
+        setscr();
+        broken = table_invariants();
+        for (bool more = true; more && broken.empty();) {
+            at = keys.next();
+            std::copy(list, list + table_size, before.list);
+            before.number = number;
+            const int full_before = keys.full_messages, other_before = keys.other_messages;
+            const int key = getch();
+            more = command(key);
+            broken = table_invariants();
+            if (broken.empty())
+                broken = command_effect(key, before, keys, full_before, other_before);
+        }
+        if (!broken.empty())
+            broken += " (after the command at key " + std::to_string(at) + ")";
+    } catch (const gfx::InputClosed&) {
+        // The keys ended inside a command: nothing to check of that command.
+    }
+    if (broken.empty())
+        broken = final_checks();
+    closegraph();
+    gfx::attach_frontend(nullptr);
+    if (fchdir(home_fd) != 0)
+        std::abort();
+    return broken;
+}
+
+}  // namespace session_check
