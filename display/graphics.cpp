@@ -5,6 +5,7 @@
 #include "display/font.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -71,8 +72,26 @@ void draw_line(int x1, int y1, int x2, int y2, int thickness, std::uint8_t colou
     }
 }
 
+// For each 8-bit row of a glyph, the 8 pixel bytes it covers as a mask: byte
+// k (in memory order) all ones when pixel k is set.
+struct RowMasks {
+    std::uint64_t mask[256];
+    constexpr RowMasks() : mask()
+    {
+        for (int bits = 0; bits < 256; ++bits)
+            for (int k = 0; k < 8; ++k)
+                if (bits & (0x80 >> k)) {
+                    const int shift = std::endian::native == std::endian::little ? 8 * k : 8 * (7 - k);
+                    mask[bits] |= std::uint64_t{0xFF} << shift;
+                }
+    }
+};
+constexpr RowMasks row_masks;
+
 // Paints the set pixels of each glyph of `text` with its top-left corner at
-// screen point (x, y); nothing else is touched.
+// screen point (x, y); nothing else is touched. A glyph whose eight columns
+// all lie inside the clip rectangle is painted eight pixels of a row at once;
+// one cut by the clip edge pixel by pixel.
 void draw_text(int x, int y, const char* text, std::uint8_t colour)
 {
     const Rect clip = clip_rect();
@@ -80,18 +99,33 @@ void draw_text(int x, int y, const char* text, std::uint8_t colour)
         return;
     const int first_row = std::max(0, clip.top - y);
     const int last_row = std::min(glyph_height - 1, clip.bottom - y);
+    const std::uint64_t colour_bytes = std::uint64_t{colour} * 0x0101010101010101u;
+    std::uint8_t* pixels = nullptr;  // taken when the first glyph is painted
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p;
          ++p, x += glyph_width) {
         if (x > clip.right)
             break;
         if (x + glyph_width - 1 < clip.left)
             continue;
+        const Glyph& glyph = font8x8[*p];
+        if (x >= clip.left && x + glyph_width - 1 <= clip.right) {
+            if (!pixels)
+                pixels = the_screen.pixels_for_writing().data();
+            std::uint8_t* row = pixels + (y + first_row) * screen_width + x;
+            for (int r = first_row; r <= last_row; ++r, row += screen_width) {
+                const std::uint64_t mask = row_masks.mask[glyph[r]];
+                std::uint64_t bytes;
+                std::memcpy(&bytes, row, sizeof bytes);
+                bytes = (bytes & ~mask) | (colour_bytes & mask);
+                std::memcpy(row, &bytes, sizeof bytes);
+            }
+            continue;
+        }
         const int first_col = std::max(0, clip.left - x);
         const int last_col = std::min(glyph_width - 1, clip.right - x);
-        const Glyph& glyph = font8x8[*p];
-        for (int row = first_row; row <= last_row; ++row)
-            if (glyph[row])
-                the_screen.paint_bits(x, y + row, glyph[row], first_col, last_col, colour);
+        for (int r = first_row; r <= last_row; ++r)
+            if (glyph[r])
+                the_screen.paint_bits(x, y + r, glyph[r], first_col, last_col, colour);
     }
 }
 
