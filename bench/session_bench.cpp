@@ -1,0 +1,118 @@
+// A whole headless session of about 100 000 keys through the key-script front
+// end: rounds of 35 additions, the three sorts, saves and deletions, the saves
+// going to a scratch directory on tmpfs (/dev/shm). Reports keys per second
+// and the time per key.
+//
+//   bench_session [benchmark options]
+//   bench_session --write-keys FILE   writes the session's keys and exits
+#include "catalogue/commands.hpp"
+#include "catalogue/record.hpp"
+#include "display/graphics.hpp"
+#include "display/key_script.hpp"
+#include "tests/support/session_keys.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr std::size_t session_length = 100000;
+
+const testing_support::SessionKeys& session()
+{
+    static const testing_support::SessionKeys keys = testing_support::session_keys(session_length);
+    return keys;
+}
+
+bool write_keys(const char* path)
+{
+    std::FILE* f = std::fopen(path, "wb");
+    if (!f)
+        return false;
+    const std::string& keys = session().keys;
+    const bool ok = std::fwrite(keys.data(), 1, keys.size(), f) == keys.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+// The scratch directory: the key file, and where the saves go.
+std::string scratch;
+
+void leave_scratch()
+{
+    if (scratch.empty())
+        return;
+    for (const char* name : {"/keys", "/data.dat"})
+        std::remove((scratch + name).c_str());
+    rmdir(scratch.c_str());
+}
+
+void whole_session(benchmark::State& state)
+{
+    const std::string keys_path = scratch + "/keys";
+    if (!write_keys(keys_path.c_str())) {
+        state.SkipWithError("cannot write the key file");
+        return;
+    }
+    // The program's messages ("The table is full.", once a round) go nowhere:
+    // a terminal's speed is no part of the program's.
+    const int saved_stderr = dup(STDERR_FILENO);
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    dup2(null, STDERR_FILENO);
+    close(null);
+    gfx::on_closegraph(nullptr);
+    for (auto _ : state) {
+        reset_record_table();
+        gfx::KeyScript script(open(keys_path.c_str(), O_RDONLY | O_CLOEXEC));
+        gfx::attach_frontend(&script);
+        catalogue_main();
+        gfx::attach_frontend(nullptr);
+    }
+    dup2(saved_stderr, STDERR_FILENO);
+    close(saved_stderr);
+
+    const double keys = static_cast<double>(session().keys.size());
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(keys));
+    state.counters["keys"] = keys;
+    state.counters["rounds"] = session().rounds;
+    state.counters["ns_per_key"] =
+        benchmark::Counter(keys * 1e-9, benchmark::Counter::kIsIterationInvariantRate |
+                                            benchmark::Counter::kInvert);
+}
+BENCHMARK(whole_session)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], "--write-keys") == 0) {
+        if (!write_keys(argv[2])) {
+            std::fprintf(stderr, "bench_session: cannot write %s\n", argv[2]);
+            return 1;
+        }
+        return 0;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+
+    const char* base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    std::string pattern = std::string(base) + "/catalogue-bench-XXXXXX";
+    if (!mkdtemp(pattern.data()) || chdir(pattern.c_str()) != 0) {
+        std::perror("bench_session: scratch directory");
+        return 1;
+    }
+    scratch = pattern;
+    std::atexit(leave_scratch);
+
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
