@@ -3,11 +3,13 @@
 // milliseconds from START_NS (CLOCK_REALTIME nanoseconds, as `date +%s%N`
 // gives) to the first look that saw it.
 //
-//   first_frame START_NS [TIMEOUT_S]
-// Exit status 0 when the frame was seen, 1 on timeout, 2 without a display.
+//   first_frame START_NS [TIMEOUT_S [PID]]
+// Exit status 0 when the frame was seen, 1 on timeout, 2 without a display,
+// 3 when process PID ended before showing a frame.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <signal.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -63,11 +65,12 @@ bool any_window_shows_red(Display* display, Window parent)
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: first_frame START_NS [TIMEOUT_S]\n");
+        std::fprintf(stderr, "usage: first_frame START_NS [TIMEOUT_S [PID]]\n");
         return 2;
     }
     const long long start = std::atoll(argv[1]);
     const long long timeout_ns = (argc > 2 ? std::atoll(argv[2]) : 30) * 1000000000LL;
+    const pid_t watched = argc > 3 ? static_cast<pid_t>(std::atol(argv[3])) : 0;
     Display* display = XOpenDisplay(nullptr);
     if (!display) {
         std::fprintf(stderr, "first_frame: cannot open the display\n");
@@ -79,6 +82,11 @@ int main(int argc, char** argv)
             std::printf("%.1f\n", static_cast<double>(now_ns() - start) / 1e6);
             XCloseDisplay(display);
             return 0;
+        }
+        if (watched > 0 && kill(watched, 0) != 0) {
+            std::fprintf(stderr, "first_frame: the program ended before showing a frame\n");
+            XCloseDisplay(display);
+            return 3;
         }
         usleep(1000);
     }

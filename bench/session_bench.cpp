@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -67,6 +68,7 @@ void whole_session(benchmark::State& state)
     dup2(null, STDERR_FILENO);
     close(null);
     gfx::on_closegraph(nullptr);
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         reset_record_table();
         gfx::KeyScript script(open(keys_path.c_str(), O_RDONLY | O_CLOEXEC));
@@ -74,6 +76,7 @@ void whole_session(benchmark::State& state)
         catalogue_main();
         gfx::attach_frontend(nullptr);
     }
+    const std::chrono::duration<double, std::nano> elapsed = std::chrono::steady_clock::now() - start;
     dup2(saved_stderr, STDERR_FILENO);
     close(saved_stderr);
 
@@ -82,9 +85,7 @@ void whole_session(benchmark::State& state)
                             static_cast<std::int64_t>(keys));
     state.counters["keys"] = keys;
     state.counters["rounds"] = session().rounds;
-    state.counters["ns_per_key"] =
-        benchmark::Counter(keys * 1e-9, benchmark::Counter::kIsIterationInvariantRate |
-                                            benchmark::Counter::kInvert);
+    state.counters["ns_per_key"] = elapsed.count() / (keys * static_cast<double>(state.iterations()));
 }
 BENCHMARK(whole_session)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Builds the program and its benchmarks (preset default) and runs them all:
+# drawlist against its floor, whole headless sessions, peak memory of a
+# headless session, then the window front end under Xvfb (bench/window.sh).
+#   bench/run.sh [--no-window]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+source ./deps.sh
+install_missing_packages time
+
+cmake --preset default >/dev/null
+cmake --build --preset default -j"$(nproc)" >/dev/null
+
+echo "== machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')"
+repeat=(--benchmark_repetitions=5 --benchmark_report_aggregates_only=true --benchmark_color=false)
+
+echo "== drawlist on a full table against the floor (memset of the same rows)"
+build/bench/bench_drawing "${repeat[@]}"
+
+echo "== a whole headless session, in-process through the key script"
+build/bench/bench_session "${repeat[@]}"
+
+echo "== the same session through the executable: wall time and peak memory"
+base=/dev/shm
+[ -w "$base" ] || base=${TMPDIR:-/tmp}
+dir=$(mktemp -d "$base/catalogue-bench-XXXXXX")
+trap 'rm -rf "$dir"' EXIT
+build/bench/bench_session --write-keys "$dir/keys"
+keys=$(stat -c %s "$dir/keys")
+(cd "$dir" && /usr/bin/time -f '%e %M' -o "$dir/time" "$root/build/bin/catalogue" --keys keys 2>/dev/null)
+read -r seconds peak_kib < "$dir/time"
+echo "keys: $keys  wall: ${seconds} s  peak RSS (headless): ${peak_kib} KiB"
+# The smallest run: start, draw the frame, X.
+printf 'X' > "$dir/x"
+(cd "$dir" && /usr/bin/time -f '%e %M' -o "$dir/time" "$root/build/bin/catalogue" --keys x)
+read -r seconds peak_kib < "$dir/time"
+echo "start to X alone: wall ${seconds} s  peak RSS ${peak_kib} KiB"
+
+if [ "${1:-}" != "--no-window" ]; then
+  echo "== the window front end under Xvfb"
+  bench/window.sh
+fi
