@@ -108,9 +108,9 @@ void draw_text(int x, int y, const char* text, std::uint8_t colour)
         if (x + glyph_width - 1 < clip.left)
             continue;
         const Glyph& glyph = font8x8[*p];
+        if (!pixels)
+            pixels = the_screen.pixels_for_writing().data();
         if (x >= clip.left && x + glyph_width - 1 <= clip.right) {
-            if (!pixels)
-                pixels = the_screen.pixels_for_writing().data();
             std::uint8_t* row = pixels + (y + first_row) * screen_width + x;
             for (int r = first_row; r <= last_row; ++r, row += screen_width) {
                 const std::uint64_t mask = row_masks.mask[glyph[r]];
@@ -121,11 +121,16 @@ void draw_text(int x, int y, const char* text, std::uint8_t colour)
             }
             continue;
         }
+        // Cut by the clip edge: only the columns inside, and no address is
+        // formed outside the screen (x may lie left of it).
         const int first_col = std::max(0, clip.left - x);
         const int last_col = std::min(glyph_width - 1, clip.right - x);
-        for (int r = first_row; r <= last_row; ++r)
-            if (glyph[r])
-                the_screen.paint_bits(x, y + r, glyph[r], first_col, last_col, colour);
+        for (int r = first_row; r <= last_row; ++r) {
+            std::uint8_t* row = pixels + (y + r) * screen_width;
+            for (int col = first_col; col <= last_col; ++col)
+                if (glyph[r] & (0x80 >> col))
+                    row[x + col] = colour;
+        }
     }
 }
 
