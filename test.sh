@@ -8,10 +8,14 @@ cmake --build build -j"$(nproc)"
 ctest --test-dir build --output-on-failure -j"$(nproc)"
 
 # The same suite built with AddressSanitizer and UndefinedBehaviorSanitizer:
-# any report fails its test.
+# any report fails its test. Mesa's software GL driver, which SDL loads under
+# Xvfb, is unloaded at exit while its allocations are reachable only from its
+# own data; held resident, they stay reachable instead of showing as leaks of
+# an unknown library.
 cmake --preset asan -DCATALOGUE_WERROR=ON >/dev/null
 cmake --build --preset asan -j"$(nproc)"
-ctest --preset asan -j"$(nproc)"
+gl_driver=$(ls /usr/lib/*/dri/swrast_dri.so 2>/dev/null | head -n 1 || true)
+LD_PRELOAD=$gl_driver ctest --preset asan -j"$(nproc)"
 
 # A minute of whole-session fuzzing (clang's libFuzzer), from the kept seeds.
 ./tests/fuzz/fuzz.sh 60
