@@ -4,10 +4,10 @@
 set -euo pipefail
 
 catalogue_packages=(
+  clang libclang-rt-14-dev
   cmake g++ make pkg-config
   libsdl2-dev libpng-dev zlib1g-dev console-setup-linux
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
   xvfb xdotool x11-utils
 )
 
