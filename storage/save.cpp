@@ -170,6 +170,13 @@ void savelist()
         return;
     }
 
+    // A write-protected data.dat stays as it is: replacing it through the
+    // directory would get round the protection.
+    if (exists && access(target, W_OK) != 0) {
+        gfx::show_message(cannot_open);
+        return;
+    }
+
     char temp[PATH_MAX];
     if (std::strlen(target) + sizeof ".XXXXXX" > sizeof temp) {
         gfx::show_message(cannot_open);
