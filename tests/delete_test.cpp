@@ -239,4 +239,20 @@ TEST_F(DeleteTest, NothingNamedStillRedrawsAndLeavesTheTypedTextVisible)
     }
 }
 
+TEST_F(DeleteTest, TheNextPromptIsDrawnOverWhatTheLastOneLeft)
+{
+    // The prompt viewport is not cleared when D asks: the "7" of the first
+    // deletion is still under the second one's cursor.
+    const std::string first = "NA\rApple\r\r\r\r\rD7\r";
+    ScriptedKeys& script =
+        run_session(first + "D0\r", [&](ScriptedKeys& k) { k.snapshot_before_key(first.size() + 1); });
+    EXPECT_EQ(number, 0);
+    gfx::Surface asking;
+    stamp(asking, 0, 420, "Enter num:", 14);
+    asking = entry_line(asking, "7");
+    stamp(asking, 0, 460, ">", 14);
+    stamp(asking, 10, 460, "_", 14);
+    EXPECT_EQ(picture(script.snapshot(), 0, 410, 639, 479), picture(asking, 0, 410, 639, 479));
+}
+
 }  // namespace
