@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,8 @@ std::string codes(std::initializer_list<int> values)
         s += static_cast<char>(v);
     return s;
 }
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class WindowKeysTest : public ::testing::TestWithParam<Case> {};
 
