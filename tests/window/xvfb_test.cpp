@@ -212,6 +212,21 @@ TEST_F(WindowTest, TypedSessionGivesTheScreenOfTheSameCodes)
     expect_same_screen(dir_ + "/catalogue-001.png", want);
 }
 
+TEST_F(WindowTest, RussianLayoutTypesCyrillic)
+{
+    open_window({"--screenshot", "window.png"});
+    key("n");
+    if (run_shell("setxkbmap -layout ru") != 0)
+        GTEST_SKIP() << "setxkbmap cannot switch the layout";
+    // The keys where a Russian keyboard has З, Х and Ф; Ctrl+Ф is Ctrl+A.
+    key("Cyrillic_ze Cyrillic_HA ctrl+Cyrillic_ef Return Return Return Return Return Return");
+    ASSERT_EQ(run_shell("setxkbmap -layout us"), 0);
+    type("x");
+    ASSERT_EQ(exit_status(), 0) << read_file(dir_ + "/err");
+    expect_same_screen(dir_ + "/window.png",
+                       key_script_screenshot("n" + cp866("зХ") + "\x01\r\r\r\r\r\rx"));
+}
+
 struct Ending {
     const char* name;
     int signal;  // 0: the window's close button
