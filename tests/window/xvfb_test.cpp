@@ -185,12 +185,14 @@ protected:
 TEST_F(WindowTest, TypedSessionGivesTheScreenOfTheSameCodes)
 {
     open_window({"--screenshot", "window.png"});
-    // An entry with Cyrillic and a correction; keys with Alt, Ctrl and the
-    // window's own keys in the middle of it that must not reach the program,
-    // and keys the program ignores.
+    // An entry with a correction; keys with Alt, Ctrl and the window's own
+    // keys in the middle of it that must not reach the program, and keys the
+    // program ignores. (Cyrillic comes from a Russian layout, below: typing
+    // characters the layout lacks makes xdotool remap keys as it goes, which
+    // races with the window reading them.)
     type("n7");
     key("Return");
-    type("Молоко");
+    type("Milk");
     key("ctrl+a alt+x alt+Return alt+Return z BackSpace Return");
     type("12");
     key("Return");
@@ -204,7 +206,7 @@ TEST_F(WindowTest, TypedSessionGivesTheScreenOfTheSameCodes)
     ASSERT_EQ(exit_status(), 0) << read_file(dir_ + "/err");
     EXPECT_EQ(read_file(dir_ + "/out"), "");
 
-    const std::string codes = "n7\r" + cp866("Молоко") + "\x01z\b\r12\r3\rDairy\r4\r" +
+    const std::string codes = "n7\rMilk\x01z\b\r12\r3\rDairy\r4\r" +
                               std::string("\0;\0K", 4) + "x";
     const std::string want = key_script_screenshot(codes);
     expect_same_screen(dir_ + "/window.png", want);
@@ -218,13 +220,14 @@ TEST_F(WindowTest, RussianLayoutTypesCyrillic)
     key("n");
     if (run_shell("setxkbmap -layout ru") != 0)
         GTEST_SKIP() << "setxkbmap cannot switch the layout";
-    // The keys where a Russian keyboard has З, Х and Ф; Ctrl+Ф is Ctrl+A.
-    key("Cyrillic_ze Cyrillic_HA ctrl+Cyrillic_ef Return Return Return Return Return Return");
+    // Keys of a Russian keyboard, shifted and not; Ctrl+Ф is Ctrl+A.
+    key("Cyrillic_EM Cyrillic_o Cyrillic_el Cyrillic_o Cyrillic_ka Cyrillic_o Cyrillic_io "
+        "Cyrillic_ze Cyrillic_HA ctrl+Cyrillic_ef Return Return Return Return Return Return");
     ASSERT_EQ(run_shell("setxkbmap -layout us"), 0);
     type("x");
     ASSERT_EQ(exit_status(), 0) << read_file(dir_ + "/err");
     expect_same_screen(dir_ + "/window.png",
-                       key_script_screenshot("n" + cp866("зХ") + "\x01\r\r\r\r\r\rx"));
+                       key_script_screenshot("n" + cp866("МолокоёзХ") + "\x01\r\r\r\r\r\rx"));
 }
 
 struct Ending {
