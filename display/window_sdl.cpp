@@ -106,6 +106,12 @@ bool real_display_driver(const char* name)
     return name && (std::strcmp(name, "x11") == 0 || std::strcmp(name, "wayland") == 0);
 }
 
+// Drivers that draw into memory only, even when asked for by name.
+bool windowless_driver(const char* name)
+{
+    return !name || std::strcmp(name, "offscreen") == 0 || std::strcmp(name, "dummy") == 0;
+}
+
 SdlWindow::~SdlWindow()
 {
     if (texture_)
@@ -133,9 +139,9 @@ bool SdlWindow::open(std::string& reason)
         return false;
     }
     const char* driver = SDL_GetCurrentVideoDriver();
-    if (!user_driver && !real_display_driver(driver)) {
-        reason = std::string("no X11 or Wayland display (SDL found only its '") +
-                 (driver ? driver : "?") + "' video driver)";
+    if (windowless_driver(driver) || (!user_driver && !real_display_driver(driver))) {
+        reason = std::string("no X11 or Wayland display (SDL's '") + (driver ? driver : "?") +
+                 "' video driver shows no window)";
         return false;
     }
 
