@@ -10,7 +10,10 @@
 #include "display/window_keys.hpp"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -80,7 +83,8 @@ private:
     std::uint64_t shown_version_ = 0;
     bool message_shown_ = false;
     std::array<char, 256> title_{};
-    int windowed_width_ = screen_width, windowed_height_ = screen_height;  // before fullscreen
+    SDL_Rect windowed_{0, 0, screen_width, screen_height};  // before fullscreen
+    bool covering_display_ = false;  // fullscreen without a window manager
 };
 
 // Only a real display counts: without one SDL would pick a driver that shows
@@ -99,6 +103,31 @@ bool wayland_reachable()
     const char* runtime_dir = std::getenv("XDG_RUNTIME_DIR");
     const char* display = std::getenv("WAYLAND_DISPLAY");
     return (runtime_dir && *runtime_dir) || (display && *display == '/');
+}
+
+// Whether a window manager runs on the window's X display: only one can make
+// a window fullscreen. Other window systems always have one.
+bool has_window_manager(SDL_Window* window)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return true;
+    Display* display = info.info.x11.display;
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None)
+        return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, left = 0;
+    unsigned char* value = nullptr;
+    const bool found = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False,
+                                          XA_WINDOW, &type, &format, &count, &left,
+                                          &value) == Success &&
+                       value && count == 1;
+    if (value)
+        XFree(value);
+    return found;
 }
 
 bool real_display_driver(const char* name)
@@ -340,16 +369,34 @@ void SdlWindow::take_screenshot(const Surface& screen)
 
 void SdlWindow::toggle_fullscreen()
 {
+    repaint_ = true;
+    if (covering_display_) {
+        covering_display_ = false;
+        SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+        SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+        return;
+    }
     if (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) {
         SDL_SetWindowFullscreen(window_, 0);
-        // Asked again: without a window manager to confirm the change, SDL
-        // would go on believing in the desktop's size.
-        SDL_SetWindowSize(window_, windowed_width_, windowed_height_);
-    } else {
-        SDL_GetWindowSize(window_, &windowed_width_, &windowed_height_);
-        SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        // Asked again: SDL may still believe in the desktop's size.
+        SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+        return;
     }
-    repaint_ = true;
+    SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+    SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+    if (has_window_manager(window_)) {
+        SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        return;
+    }
+    // Nobody to make the window fullscreen (SDL would only think it is):
+    // cover the display instead.
+    SDL_Rect display{};
+    if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &display) != 0)
+        return;
+    covering_display_ = true;
+    SDL_SetWindowPosition(window_, display.x, display.y);
+    SDL_SetWindowSize(window_, display.w, display.h);
+    SDL_RaiseWindow(window_);
 }
 
 void SdlWindow::show_message(std::string_view text)

@@ -275,6 +275,19 @@ TEST_F(WindowTest, ShowsTheScreenSharpAndWholeAtEverySize)
     EXPECT_EQ(exit_status(), 0);
 }
 
+TEST_F(WindowTest, AltEnterFillsTheDisplayAndComesBack)
+{
+    const PngImage start = read_png(key_script_screenshot(""));
+    open_window();
+    EXPECT_EQ(wait_for_picture(start, 1280, 960, 0, 0, 2), 0u);
+    key("alt+Return");
+    EXPECT_EQ(wait_for_picture(start, 1280, 1024, 0, 32, 2), 0u);
+    key("alt+Return");
+    EXPECT_EQ(wait_for_picture(start, 1280, 960, 0, 0, 2), 0u);
+    type("x");
+    EXPECT_EQ(exit_status(), 0);
+}
+
 TEST_F(WindowTest, MessageShowsInTheTitleUntilTheNextKey)
 {
     // A save where no data.dat can be made: a directory has its name.
