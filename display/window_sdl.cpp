@@ -4,53 +4,24 @@
 // SDL_WaitEvent, so an idle window costs nothing. The picture is presented
 // when the program asks for a key and none is waiting, and only when it
 // changed or the window lost it.
+#include "display/pending_keys.hpp"
 #include "display/png_file.hpp"
 #include "display/window.hpp"
 #include "display/window_fit.hpp"
 #include "display/window_keys.hpp"
+#include "display/window_system.hpp"
 
 #include <SDL.h>
-#include <SDL_syswm.h>
-#include <X11/Xatom.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include <string>
 
 namespace gfx {
 namespace {
 
 constexpr char title_plain[] = "catalogue";
-
-// Keys typed faster than the program reads them, with the screenshots asked
-// for between them, in typing order: a screenshot shows the screen after
-// the keys typed before it.
-class PendingKeys {
-public:
-    static constexpr std::uint16_t screenshot = 0x100;
-
-    bool empty() const { return count_ == 0; }
-    void push(std::uint16_t entry)
-    {
-        if (count_ == ring_.size())
-            return;  // nobody types this far ahead; the excess is lost
-        ring_[(first_ + count_) % ring_.size()] = entry;
-        ++count_;
-    }
-    std::uint16_t pop()
-    {
-        const std::uint16_t entry = ring_[first_];
-        first_ = (first_ + 1) % ring_.size();
-        --count_;
-        return entry;
-    }
-
-private:
-    std::array<std::uint16_t, 1024> ring_{};
-    std::size_t first_ = 0, count_ = 0;
-};
 
 class SdlWindow final : public Frontend {
 public:
@@ -87,60 +58,6 @@ private:
     bool covering_display_ = false;  // fullscreen without a window manager
 };
 
-// Only a real display counts: without one SDL would pick a driver that shows
-// nothing, and the program would wait for keys nobody can type. A driver the
-// user named is taken as asked.
-bool user_chose_driver()
-{
-    const char* driver = std::getenv("SDL_VIDEODRIVER");
-    return driver && *driver;
-}
-
-// Wayland's library complains on standard error when it has nowhere to look
-// for a compositor; then there is none to try.
-bool wayland_reachable()
-{
-    const char* runtime_dir = std::getenv("XDG_RUNTIME_DIR");
-    const char* display = std::getenv("WAYLAND_DISPLAY");
-    return (runtime_dir && *runtime_dir) || (display && *display == '/');
-}
-
-// Whether a window manager runs on the window's X display: only one can make
-// a window fullscreen. Other window systems always have one.
-bool has_window_manager(SDL_Window* window)
-{
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
-        return true;
-    Display* display = info.info.x11.display;
-    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
-    if (check == None)
-        return false;
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, left = 0;
-    unsigned char* value = nullptr;
-    const bool found = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False,
-                                          XA_WINDOW, &type, &format, &count, &left,
-                                          &value) == Success &&
-                       value && count == 1;
-    if (value)
-        XFree(value);
-    return found;
-}
-
-bool real_display_driver(const char* name)
-{
-    return name && (std::strcmp(name, "x11") == 0 || std::strcmp(name, "wayland") == 0);
-}
-
-// Drivers that draw into memory only, even when asked for by name.
-bool windowless_driver(const char* name)
-{
-    return !name || std::strcmp(name, "offscreen") == 0 || std::strcmp(name, "dummy") == 0;
-}
-
 SdlWindow::~SdlWindow()
 {
     if (texture_)
@@ -154,9 +71,11 @@ SdlWindow::~SdlWindow()
 
 bool SdlWindow::open(std::string& reason)
 {
+    // Only a real display counts: without one SDL would pick a driver that
+    // shows nothing, and the program would wait for keys nobody can type.
     const bool user_driver = user_chose_driver();
     if (!user_driver)
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, wayland_reachable() ? "x11,wayland" : "x11");
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, display_drivers());
     // A catalogue is no game: let the screen saver run and the compositor work.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
@@ -168,7 +87,7 @@ bool SdlWindow::open(std::string& reason)
         return false;
     }
     const char* driver = SDL_GetCurrentVideoDriver();
-    if (windowless_driver(driver) || (!user_driver && !real_display_driver(driver))) {
+    if (!driver_shows_windows(driver, user_driver)) {
         reason = std::string("no X11 or Wayland display (SDL's '") + (driver ? driver : "?") +
                  "' video driver shows no window)";
         return false;
