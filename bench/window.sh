@@ -77,7 +77,7 @@ wait "$app" || status=$?
 app=
 
 percent() { awk -v used="$1" -v wall="$2" 'BEGIN { printf "%.3f", used * 100 / wall }'; }
-echo "first presented frame: ${first_ms} ms after start"
+echo "first presented frame: ${first_ms} ms after start (program CPU by then: $(awk -v ns="$app_before" 'BEGIN { printf "%.1f", ns / 1e6 }') ms)"
 echo "idle ${idle_seconds} s: program $(percent $((app_after - app_before)) $((t_after - t_before))) % CPU, X server $(percent $((x_after - x_before)) $((t_after - t_before))) % CPU"
 echo "peak RSS (window): ${peak_kib} KiB"
 echo "exit status after SIGTERM: $status"

@@ -22,15 +22,20 @@ if [ "$jobs" -gt 1 ]; then
 fi
 echo "Fuzzing whole sessions for ${seconds} s (log: build-fuzz/$log)"
 status=0
+rm -f fuzz-[0-9]*.log
 ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   bin/session_fuzzer "${options[@]}" corpus ../tests/fuzz/corpus >"$log" 2>&1 ||
   status=$?
 # The program's own messages ("The table is full.") would drown the report.
-grep -v -e '^The table is full\.$' -e '^Cannot \(open\|write\) output file\.$' "$log" |
-  grep -E '^(#[0-9]+ +DONE|Done|stat::|==|SUMMARY|catalogue session check|artifact_prefix|Test unit written|INFO: Seed)' || true
-if [ "$status" -ne 0 ]; then
+quiet() { grep -v -e '^The table is full\.$' -e '^Cannot \(open\|write\) output file\.$' "$@"; }
+cat "$log" fuzz-[0-9]*.log 2>/dev/null | quiet | grep -E '^(#[0-9]+ +DONE|Done|stat::|INFO: Seed)' || true
+if [ "$status" -ne 0 ] || grep -lqs -e '^==[0-9]*==ERROR' -e 'catalogue session check' fuzz-[0-9]*.log; then
   echo "The session fuzzer found an input that breaks the program; its report:" >&2
-  grep -v -e '^The table is full\.$' "$log" | tail -n 80 >&2
-  exit "$status"
+  for f in "$log" fuzz-[0-9]*.log; do
+    [ -f "$f" ] && grep -qs -e 'ERROR' -e 'catalogue session check' -e 'Test unit written' "$f" &&
+      quiet "$f" | tail -n 80 >&2
+  done
+  ls -1 crash-* leak-* timeout-* oom-* 2>/dev/null | sed 's|^|build-fuzz/|' >&2 || true
+  exit 1
 fi
