@@ -28,14 +28,21 @@ dir=$(mktemp -d "$base/catalogue-bench-XXXXXX")
 trap 'rm -rf "$dir"' EXIT
 build/bench/bench_session --write-keys "$dir/keys"
 keys=$(stat -c %s "$dir/keys")
-(cd "$dir" && /usr/bin/time -f '%e %M' -o "$dir/time" "$root/build/bin/catalogue" --keys keys 2>/dev/null)
-read -r seconds peak_kib < "$dir/time"
-echo "keys: $keys  wall: ${seconds} s  peak RSS (headless): ${peak_kib} KiB"
+# Wall time from the shell's clock (finer than time's), peak memory from time.
+run_keys() {
+  local file=$1 start end
+  start=$(date +%s%N)
+  (cd "$dir" && /usr/bin/time -f '%M' -o "$dir/time" "$root/build/bin/catalogue" --keys "$file" 2>/dev/null)
+  end=$(date +%s%N)
+  wall_ms=$(awk -v ns=$((end - start)) 'BEGIN { printf "%.1f", ns / 1e6 }')
+  peak_kib=$(cat "$dir/time")
+}
+run_keys keys
+echo "keys: $keys  wall: ${wall_ms} ms ($(awk -v k="$keys" -v ms="$wall_ms" 'BEGIN { printf "%.0f", k / ms * 1000 }') keys/s, start to end)  peak RSS (headless): ${peak_kib} KiB"
 # The smallest run: start, draw the frame, X.
 printf 'X' > "$dir/x"
-(cd "$dir" && /usr/bin/time -f '%e %M' -o "$dir/time" "$root/build/bin/catalogue" --keys x)
-read -r seconds peak_kib < "$dir/time"
-echo "start to X alone: wall ${seconds} s  peak RSS ${peak_kib} KiB"
+run_keys x
+echo "start, frame and X alone: wall ${wall_ms} ms  peak RSS ${peak_kib} KiB"
 
 if [ "${1:-}" != "--no-window" ]; then
   echo "== the window front end under Xvfb"
