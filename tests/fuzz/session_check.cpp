@@ -2,6 +2,7 @@
 
 #include "catalogue/commands.hpp"
 #include "catalogue/record.hpp"
+#include "display/font.hpp"
 #include "display/frontend.hpp"
 #include "display/graphics.hpp"
 #include "display/screen.hpp"
@@ -217,6 +218,54 @@ std::string command_effect(int key, const Before& before, const Keys& keys, int 
     }
 }
 
+// The table as the list viewport must show it right after a redraw: rows 40
+// to 430 cleared, then each entry's six fields at x 0, 70, 200, 320, 420, 520
+// and y 10 * i, in the drawing colour, painted glyph by glyph from the font.
+std::string list_view_shows_table()
+{
+    constexpr int top = 40, bottom = 430, width = gfx::screen_width;
+    constexpr int rows = bottom - top + 1;
+    static std::uint8_t expected[rows * width];
+    std::memset(expected, 0, sizeof expected);
+    const auto colour = static_cast<std::uint8_t>(gfx::drawing_state().colour);
+    for (int i = 0; i < number; ++i) {
+        const ONE& e = list[i];
+        const struct {
+            const char* text;
+            int x;
+        } fields[] = {{e.num, 0},      {e.name, 70},   {e.godn, 200},
+                      {e.garant, 320}, {e.proiz, 420}, {e.temper, 520}};
+        for (const auto& f : fields)
+            for (int k = 0; f.text[k]; ++k)
+                for (int r = 0; r < gfx::glyph_height; ++r)
+                    for (int c = 0; c < gfx::glyph_width; ++c) {
+                        const int x = f.x + gfx::glyph_width * k + c, y = 10 * i + r;
+                        if (x < width && y < rows &&
+                            (gfx::font8x8[static_cast<unsigned char>(f.text[k])][r] & (0x80 >> c)))
+                            expected[y * width + x] = colour;
+                    }
+    }
+    const std::uint8_t* shown = gfx::screen().pixels().data() + top * width;
+    for (int y = 0; y < rows; ++y)
+        if (std::memcmp(shown + y * width, expected + y * width, width) != 0)
+            return "the list viewport does not show the table at screen row " + std::to_string(top + y);
+    return {};
+}
+
+// The commands that end by redrawing the table: N (the command loop redraws
+// after it, also on a full table), D on a table with entries, and the sorts.
+bool redraws(int key, int number_before)
+{
+    switch (key) {
+    case 'n': case 'N': case 'q': case 'Q': case 'y': case 'Y': case 'f': case 'F':
+        return true;
+    case 'd': case 'D':
+        return number_before > 0;
+    default:
+        return false;
+    }
+}
+
 // Nothing but colour numbers on the screen, and no file left behind but data.dat.
 std::string final_checks()
 {
@@ -288,6 +337,8 @@ std::string run(const std::uint8_t* data, std::size_t size)
             broken = table_invariants();
             if (broken.empty())
                 broken = command_effect(key, before, keys, full_before, other_before);
+            if (broken.empty() && redraws(key, before.number))
+                broken = list_view_shows_table();
         }
         if (!broken.empty())
             broken += " (after the command at key " + std::to_string(at) + ")";

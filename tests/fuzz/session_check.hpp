@@ -1,5 +1,7 @@
-// Runs the whole program on an arbitrary key stream and checks the record
-// table after every command it completes. Shared by the fuzzer and by the
+// Runs the whole program on an arbitrary key stream and checks, after every
+// command it completes, the record table (counts, terminators, unused slots
+// all zero, what the command may have changed), the saved file, and after a
+// redraw the rows the list viewport shows. Shared by the fuzzer and by the
 // ordinary test that replays the kept inputs.
 #pragma once
 
