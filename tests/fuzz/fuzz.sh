@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the session fuzzer (preset fuzz, clang) and runs it for SECONDS
 # (default 60) on JOBS processes (default 1), starting from the kept seeds in
-# tests/fuzz/corpus. What it learns goes to build-fuzz/corpus; an input that
+# tests/fuzz/corpus; then the fuzzer of the window's typed text for a tenth of
+# that, from tests/fuzz/text_corpus. What it learns goes to build-fuzz/corpus; an input that
 # breaks the program is written to build-fuzz/ as crash-*, leak-* or timeout-*.
 #   tests/fuzz/fuzz.sh [SECONDS [JOBS]]
 set -euo pipefail
@@ -37,5 +38,18 @@ if [ "$status" -ne 0 ] || grep -lqs -e '^==[0-9]*==ERROR' -e 'catalogue session 
       quiet "$f" | tail -n 80 >&2
   done
   ls -1 crash-* leak-* timeout-* oom-* 2>/dev/null | sed 's|^|build-fuzz/|' >&2 || true
+  exit 1
+fi
+
+text_seconds=$(( seconds / 10 > 5 ? seconds / 10 : 5 ))
+echo "Fuzzing typed text for ${text_seconds} s (log: build-fuzz/text_fuzz.log)"
+mkdir -p text_corpus
+status=0
+bin/text_fuzzer -max_total_time="$text_seconds" -timeout=10 -artifact_prefix="$PWD/text-" \
+  -print_final_stats=1 text_corpus ../tests/fuzz/text_corpus >text_fuzz.log 2>&1 || status=$?
+grep -E '^(Done|stat::average)' text_fuzz.log || true
+if [ "$status" -ne 0 ]; then
+  echo "The text fuzzer found an input that breaks the conversion; its report:" >&2
+  tail -n 60 text_fuzz.log >&2
   exit 1
 fi
