@@ -8,6 +8,7 @@ catalogue_packages=(
   libsdl2-dev libpng-dev zlib1g-dev console-setup-linux
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-utils
+  dpkg-dev file desktop-file-utils man-db
 )
 
 install_missing_packages() {
