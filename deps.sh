@@ -5,10 +5,10 @@ set -euo pipefail
 
 catalogue_packages=(
   cmake g++ make pkg-config
+  dpkg-dev file desktop-file-utils man-db
   libsdl2-dev libpng-dev zlib1g-dev console-setup-linux
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-utils
-  dpkg-dev file desktop-file-utils man-db
 )
 
 install_missing_packages() {

@@ -1,6 +1,8 @@
 # Tests of what ships beside the executable.
 # The icons and the README's picture against the program's screen.
-catalogue_test(pictures_tests pictures_test.cpp)
+add_executable(pictures_tests pictures_test.cpp)
+target_link_libraries(pictures_tests PRIVATE test_support GTest::gtest_main)
+gtest_discover_tests(pictures_tests DISCOVERY_TIMEOUT 30)
 string(REPLACE ";" "," icon_size_list "${CATALOGUE_ICON_SIZES}")
 target_compile_definitions(pictures_tests PRIVATE
   CATALOGUE_ICON_DIR="${PROJECT_BINARY_DIR}/docs/icons" CATALOGUE_ICON_SIZES=${icon_size_list})
