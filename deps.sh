@@ -8,7 +8,7 @@ catalogue_packages=(
   dpkg-dev file desktop-file-utils man-db
   libsdl2-dev libpng-dev zlib1g-dev console-setup-linux
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xdotool x11-utils
+  xvfb xdotool x11-utils x11-apps x11-xkb-utils libx11-dev
 )
 
 install_missing_packages() {
