@@ -6,6 +6,7 @@ set -euo pipefail
 catalogue_packages=(
   clang libclang-rt-14-dev
   cmake g++ make pkg-config
+  dpkg-dev file desktop-file-utils man-db
   libsdl2-dev libpng-dev zlib1g-dev console-setup-linux
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-utils x11-apps x11-xkb-utils libx11-dev
