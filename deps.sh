@@ -9,6 +9,8 @@ catalogue_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-utils
 )
+# The web page's build and its tests in a browser (web.sh, test.sh).
+catalogue_web_packages=(emscripten chromium)
 
 install_missing_packages() {
   local missing=()

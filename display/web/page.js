@@ -1,0 +1,146 @@
+'use strict';
+// The page around the program (catalogue.js): paints the program's screen on
+// the canvas when the program asks for it, hands the keyboard to the program,
+// offers each saved data.dat for download and shows the program's messages.
+// Nothing runs while the program waits for a key.
+(function () {
+  const width = 640;
+  const height = 480;
+
+  const stage = document.getElementById('stage');
+  const canvas = document.getElementById('screen');
+  const context = canvas.getContext('2d', { alpha: false });
+  const image = context.createImageData(width, height);
+  const imageWords = new Uint32Array(image.data.buffer);
+  const colours = new Uint32Array(16);
+  const keys = document.getElementById('keys');
+  const state = document.getElementById('state');
+  const message = document.getElementById('message');
+  const saved = document.getElementById('saved');
+  const download = document.getElementById('download');
+  const savedWhen = document.getElementById('saved-when');
+  const ended = document.getElementById('ended');
+
+  let running = false;
+  let downloadUrl = null;
+  // The modifiers of the latest keyboard event, for the text that follows it.
+  let held = 0;
+
+  // The largest whole number of device pixels per screen pixel that fits.
+  function fit() {
+    const ratio = window.devicePixelRatio || 1;
+    const box = stage.getBoundingClientRect();
+    const scale = Math.max(1, Math.floor(Math.min(box.width * ratio / width,
+                                                  box.height * ratio / height)));
+    canvas.style.width = (width * scale / ratio) + 'px';
+    canvas.style.height = (height * scale / ratio) + 'px';
+  }
+  new ResizeObserver(fit).observe(stage);
+  window.addEventListener('resize', fit);
+  fit();
+
+  // Bit 0 Ctrl, 1 Alt (not AltGr), 2 Meta, 3 AltGr, as the program reads them.
+  function modifiers(event) {
+    const altGraph = event.getModifierState('AltGraph');
+    return (event.ctrlKey ? 1 : 0) | (event.altKey && !altGraph ? 2 : 0) |
+           (event.metaKey ? 4 : 0) | (altGraph ? 8 : 0);
+  }
+
+  function giveText(text) {
+    if (running && text)
+      Module.ccall('catalogue_text', null, ['string', 'number'], [text, held]);
+  }
+
+  // Keys that give no text go to the program from keydown; it says whether
+  // it reads the key, and only then does the browser not act on it.
+  document.addEventListener('keydown', event => {
+    held = modifiers(event);
+    if (!running || event.isComposing || event.keyCode === 229)
+      return;
+    if (document.activeElement !== keys)
+      keys.focus();  // so that the key's text, if any, comes to the field
+    const given = Module.ccall('catalogue_keydown', 'number', ['string', 'string', 'number'],
+                               [event.key, event.code, held]);
+    if (given > 0)
+      event.preventDefault();
+  });
+  document.addEventListener('keyup', event => { held = modifiers(event); });
+  window.addEventListener('blur', () => { held = 0; });
+
+  // Text comes from the field's input events: typed, from a layout or an
+  // input method. The field stays empty.
+  keys.addEventListener('beforeinput', event => {
+    if (event.inputType === 'insertText' && !event.isComposing) {
+      event.preventDefault();
+      giveText(event.data);
+    } else if (event.inputType !== 'insertCompositionText' && event.cancelable) {
+      event.preventDefault();  // pasting, deleting, undoing: no keys
+    }
+  });
+  keys.addEventListener('input', event => {
+    // Only where beforeinput could not keep the text out of the field.
+    if (event.isComposing)
+      return;
+    if (event.inputType === 'insertText')
+      giveText(keys.value);
+    keys.value = '';
+  });
+  keys.addEventListener('compositionend', event => {
+    giveText(event.data);
+    keys.value = '';
+  });
+  // Wherever the user clicks, the keys keep going to the program.
+  document.addEventListener('pointerup', event => {
+    if (running && !event.target.closest('a, button'))
+      keys.focus();
+  });
+  document.getElementById('restart').addEventListener('click', () => location.reload());
+
+  window.Module = {
+    // The program's hooks (display/web_page.cpp).
+    cataloguePresent(pixels, palette) {
+      for (let i = 0; i < 16; ++i)
+        colours[i] = 0xff000000 | (palette[3 * i + 2] << 16) | (palette[3 * i + 1] << 8) |
+                     palette[3 * i];
+      for (let i = 0; i < pixels.length; ++i)
+        imageWords[i] = colours[pixels[i] & 15];
+      context.putImageData(image, 0, 0);
+    },
+    catalogueMessage(text) {
+      message.textContent = text;
+      message.hidden = text === '';
+    },
+    catalogueFileSaved(name, bytes) {
+      if (downloadUrl)
+        URL.revokeObjectURL(downloadUrl);
+      downloadUrl = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+      download.href = downloadUrl;
+      download.download = name;
+      download.textContent = 'Download ' + name;
+      savedWhen.textContent = '(saved ' + new Date().toLocaleTimeString() + ', ' +
+                              bytes.length + ' bytes)';
+      saved.hidden = false;
+    },
+    catalogueEnded() {
+      running = false;
+      state.hidden = true;
+      canvas.classList.add('ended');
+      ended.hidden = false;
+      keys.blur();
+      document.getElementById('restart').focus();
+    },
+
+    arguments: [],
+    onRuntimeInitialized() {
+      running = true;
+      state.textContent = 'Running: type on the keyboard.';
+      keys.focus();
+    },
+    onAbort(what) {
+      running = false;
+      state.textContent = 'The program stopped with an error: ' + what;
+    },
+    print(text) { console.log(text); },
+    printErr(text) { console.warn(text); },
+  };
+})();

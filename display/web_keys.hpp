@@ -1,0 +1,39 @@
+// How the web page's keyboard events become the program's key codes: the
+// browser's names for the keys map onto the same keys, and so the same codes,
+// as the window's. Text arrives separately, from input events, and goes
+// through text_to_cp866 like the window's text.
+#pragma once
+
+#include "display/key_codes.hpp"
+
+#include <optional>
+#include <string_view>
+
+namespace gfx {
+
+// The key a KeyboardEvent.key value names, for the keys that give no text
+// ("Enter", "ArrowUp", "F5", ...); nothing for any other value.
+std::optional<Key> key_for_dom_name(std::string_view name);
+
+// Modifiers held during a keyboard event.
+struct DomModifiers {
+    bool ctrl = false;
+    bool alt = false;       // Alt, not AltGr
+    bool meta = false;
+    bool alt_graph = false;
+};
+
+// The codes of one keydown event: `key` is KeyboardEvent.key, `code` its
+// KeyboardEvent.code (the physical key, "KeyA"). The keys above give their
+// codes when held with no modifier but Shift; Ctrl with a letter gives 1-26
+// (the letter of a non-Latin layout's key is taken from its physical key).
+// Everything else gives none: printable keys, whose text comes from input
+// events, and the combinations that are the browser's own shortcuts.
+KeyCodes codes_for_keydown(std::string_view key, std::string_view code, DomModifiers held);
+
+// Whether text delivered while `held` reaches the program: not with Alt,
+// Meta or Ctrl held (AltGr is fine, also where it shows as Ctrl+Alt), as
+// Alt+letter is no text on a PC and Ctrl+letter is already a code.
+bool text_reaches_program(DomModifiers held);
+
+}  // namespace gfx
