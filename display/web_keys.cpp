@@ -48,14 +48,14 @@ std::optional<Key> key_for_dom_name(std::string_view name)
     return std::nullopt;
 }
 
-KeyCodes codes_for_keydown(std::string_view key, std::string_view code, DomModifiers held)
+KeydownCodes codes_for_keydown(std::string_view key, std::string_view code, DomModifiers held)
 {
     if (held.alt || held.meta)
         return {};
     if (held.ctrl && !held.alt_graph)
-        return ctrl_letter(ctrl_letter_of(key, code));
+        return {ctrl_letter(ctrl_letter_of(key, code)), false};
     if (const std::optional<Key> named = key_for_dom_name(key))
-        return codes_for(*named);
+        return {codes_for(*named), true};
     return {};
 }
 

@@ -23,13 +23,22 @@ struct DomModifiers {
     bool alt_graph = false;
 };
 
-// The codes of one keydown event: `key` is KeyboardEvent.key, `code` its
-// KeyboardEvent.code (the physical key, "KeyA"). The keys above give their
-// codes when held with no modifier but Shift; Ctrl with a letter gives 1-26
-// (the letter of a non-Latin layout's key is taken from its physical key).
-// Everything else gives none: printable keys, whose text comes from input
-// events, and the combinations that are the browser's own shortcuts.
-KeyCodes codes_for_keydown(std::string_view key, std::string_view code, DomModifiers held);
+// What one keydown event gives the program, and whether the browser's own
+// action for it is to be prevented.
+struct KeydownCodes {
+    KeyCodes codes;
+    bool prevent_default = false;
+};
+
+// `key` is KeyboardEvent.key, `code` its KeyboardEvent.code (the physical
+// key, "KeyA"). The keys above give their codes when held with no modifier
+// but Shift, and the browser does nothing with them (no Backspace going back,
+// no Tab leaving the page, no F5 reloading it). Ctrl with a letter gives 1-26
+// (the letter of a non-Latin layout's key is taken from its physical key),
+// and the browser's shortcut still works. Everything else gives nothing:
+// printable keys, whose text comes from input events, and the combinations
+// that are the browser's own shortcuts.
+KeydownCodes codes_for_keydown(std::string_view key, std::string_view code, DomModifiers held);
 
 // Whether text delivered while `held` reaches the program: not with Alt,
 // Meta or Ctrl held (AltGr is fine, also where it shows as Ctrl+Alt), as

@@ -32,16 +32,10 @@ EM_JS(void, page_file_saved, (const char* name), {
     Module.catalogueFileSaved(path, FS.readFile(path));
 });
 EM_JS(void, page_ended, (), { Module.catalogueEnded(); });
-EM_JS(void, page_wake, (), {
-    const wake = Module.catalogueWake;
-    if (wake) {
-        Module.catalogueWake = null;
-        wake();
-    }
-});
-EM_ASYNC_JS(void, page_next_key, (), {
-    await new Promise(resolve => { Module.catalogueWake = resolve; });
-});
+// The program waits until the page has a key for it: the page resolves the
+// promise when page_key_ready says so.
+EM_JS(void, page_key_ready, (), { Module.catalogueKeyReady(); });
+EM_ASYNC_JS(void, page_next_key, (), { await Module.catalogueNextKey(); });
 
 namespace gfx {
 namespace {
@@ -102,7 +96,7 @@ public:
             return false;
         for (std::uint8_t i = 0; i < codes.count; ++i)
             queue_[(first_ + count_++) % queue_.size()] = codes.code[i];
-        page_wake();
+        page_key_ready();
         return true;
     }
 
@@ -156,20 +150,26 @@ std::unique_ptr<Frontend> open_window(std::string& /*reason*/)
 
 }  // namespace gfx
 
-// Called by the page. `held` has bit 0 for Ctrl, 1 for Alt (not AltGr), 2 for
-// Meta and 3 for AltGr.
+// Called by the page, which writes the texts of the events into the buffer
+// (UTF-8, NUL-terminated) first. `held` has bit 0 for Ctrl, 1 for Alt (not
+// AltGr), 2 for Meta and 3 for AltGr.
 extern "C" {
 
-// A keydown event; returns how many codes it gave the program, so that the
-// page keeps the browser's default exactly for the keys the program does not
-// read.
+namespace {
+char event_texts[1024];
+}
+
+EMSCRIPTEN_KEEPALIVE char* catalogue_event_texts() { return event_texts; }
+
+// A keydown event. Returns 0 when it gave the program nothing, 1 when it gave
+// codes and the browser's action for the key stays, 2 when it gave codes and
+// the page is to prevent that action.
 EMSCRIPTEN_KEEPALIVE int catalogue_keydown(const char* key, const char* code, int held)
 {
-    const gfx::KeyCodes codes = gfx::codes_for_keydown(key, code, gfx::modifiers(held));
-    if (codes.count == 0 || !gfx::the_page)
-        return codes.count;
-    gfx::the_page->push(codes);
-    return codes.count;
+    const gfx::KeydownCodes given = gfx::codes_for_keydown(key, code, gfx::modifiers(held));
+    if (given.codes.count == 0 || !gfx::the_page || !gfx::the_page->push(given.codes))
+        return 0;
+    return given.prevent_default ? 2 : 1;
 }
 
 // Text from an input event, UTF-8; its characters become code page 866 codes.

@@ -8,7 +8,7 @@ target_link_libraries(window PUBLIC graphics web_keys)
 target_link_options(window INTERFACE
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
   -sENVIRONMENT=web -sEXIT_RUNTIME=1
-  "-sEXPORTED_RUNTIME_METHODS=['ccall']")
+  "-sEXPORTED_RUNTIME_METHODS=['stringToUTF8']")
 
 foreach(page_file index.html page.css page.js)
   configure_file(${CMAKE_CURRENT_LIST_DIR}/${page_file} ${PROJECT_BINARY_DIR}/bin/${page_file} COPYONLY)

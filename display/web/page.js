@@ -21,8 +21,13 @@
   const savedWhen = document.getElementById('saved-when');
   const ended = document.getElementById('ended');
 
-  let running = false;
+  let running = false;  // from the program's start to its end
+  let over = false;
   let downloadUrl = null;
+  // While the program waits for a key: what lets it go on.
+  let resume = null;
+  // Those who asked to know when the program next waits.
+  const whenWaiting = [];
   // The modifiers of the latest keyboard event, for the text that follows it.
   let held = 0;
 
@@ -46,22 +51,29 @@
            (event.metaKey ? 4 : 0) | (altGraph ? 8 : 0);
   }
 
+  // The program's buffer for the texts of an event: the key's name and its
+  // code in the first two quarters, typed text in the second half.
+  let eventTexts = 0;
+  function place(text, quarter, quarters) {
+    Module.stringToUTF8(text, eventTexts + quarter * 256, quarters * 256);
+    return eventTexts + quarter * 256;
+  }
+
   function giveText(text) {
     if (running && text)
-      Module.ccall('catalogue_text', null, ['string', 'number'], [text, held]);
+      Module._catalogue_text(place(text, 2, 2), held);
   }
 
   // Keys that give no text go to the program from keydown; it says whether
-  // it reads the key, and only then does the browser not act on it.
+  // the browser is to leave the key alone.
   document.addEventListener('keydown', event => {
     held = modifiers(event);
     if (!running || event.isComposing || event.keyCode === 229)
       return;
     if (document.activeElement !== keys)
       keys.focus();  // so that the key's text, if any, comes to the field
-    const given = Module.ccall('catalogue_keydown', 'number', ['string', 'string', 'number'],
-                               [event.key, event.code, held]);
-    if (given > 0)
+    const given = Module._catalogue_keydown(place(event.key, 0, 1), place(event.code, 1, 1), held);
+    if (given === 2)
       event.preventDefault();
   });
   document.addEventListener('keyup', event => { held = modifiers(event); });
@@ -121,7 +133,30 @@
                               bytes.length + ' bytes)';
       saved.hidden = false;
     },
+    catalogueNextKey() {
+      return new Promise(resolve => {
+        resume = resolve;
+        document.body.dataset.program = 'waiting';
+        whenWaiting.splice(0).forEach(tell => tell());
+      });
+    },
+    catalogueKeyReady() {
+      if (resume) {
+        const go = resume;
+        resume = null;
+        document.body.dataset.program = 'working';
+        go();
+      }
+    },
+    // Resolves once the program has taken every key so far and waits for the
+    // next (the canvas is then up to date), or has ended.
+    whenWaiting() {
+      return new Promise(tell => (resume || over ? tell() : whenWaiting.push(tell)));
+    },
     catalogueEnded() {
+      document.body.dataset.program = 'ended';
+      over = true;
+      whenWaiting.splice(0).forEach(tell => tell());
       running = false;
       state.hidden = true;
       canvas.classList.add('ended');
@@ -132,12 +167,15 @@
 
     arguments: [],
     onRuntimeInitialized() {
+      eventTexts = Module._catalogue_event_texts();
       running = true;
       state.textContent = 'Running: type on the keyboard.';
       keys.focus();
     },
     onAbort(what) {
       running = false;
+      over = true;
+      whenWaiting.splice(0).forEach(tell => tell());
       state.textContent = 'The program stopped with an error: ' + what;
     },
     print(text) { console.log(text); },
