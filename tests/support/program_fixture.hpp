@@ -38,6 +38,8 @@ private:
 // Each test starts with an empty table, graphics started and no front end.
 class ProgramTest : public ::testing::Test {
 protected:
+    using ScriptedKeys = testing_support::ScriptedKeys;
+
     void SetUp() override;
     void TearDown() override;
 
