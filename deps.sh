@@ -11,6 +11,7 @@ catalogue_packages=(
 )
 # The web page's build and its tests in a browser (web.sh, test.sh).
 catalogue_web_packages=(emscripten chromium)
+command -v npm >/dev/null || catalogue_web_packages+=(npm)
 
 install_missing_packages() {
   local missing=()

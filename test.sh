@@ -6,3 +6,7 @@ source ./deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCATALOGUE_WERROR=ON >/dev/null
 cmake --build build -j"$(nproc)"
 ctest --test-dir build --output-on-failure -j"$(nproc)"
+
+# The web page, driven in Debian's Chromium (tests/web).
+./web.sh build
+(cd tests/web && npm ci --no-audit --no-fund --loglevel=error && node --test)
