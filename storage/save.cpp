@@ -154,12 +154,26 @@ void savelist()
 
     struct stat old;
     const bool exists = stat(target, &old) == 0;
+    // Only a file that is not there yet may be created; a link that leads
+    // round in a loop (or past what cannot be searched) cannot be opened, and
+    // the temporary file must not be renamed over the link.
+    if (!exists && errno != ENOENT) {
+        gfx::show_message(cannot_open);
+        return;
+    }
     if (exists && S_ISDIR(old.st_mode)) {
         gfx::show_message(cannot_open);
         return;
     }
     if (exists && !S_ISREG(old.st_mode)) {
         save_in_place(target, contents);
+        return;
+    }
+
+    // A write-protected data.dat stays as it is: replacing it through the
+    // directory would get round the protection.
+    if (exists && access(target, W_OK) != 0) {
+        gfx::show_message(cannot_open);
         return;
     }
 
