@@ -50,12 +50,16 @@ std::optional<Key> key_for_dom_name(std::string_view name)
 
 KeydownCodes codes_for_keydown(std::string_view key, std::string_view code, DomModifiers held)
 {
-    if (held.alt || held.meta)
+    if (held.meta)
         return {};
-    if (held.ctrl && !held.alt_graph)
+    const bool ctrl = held.ctrl && !held.alt_graph;
+    if (const std::optional<Key> named = key_for_dom_name(key)) {
+        if ((*named == Key::Enter && held.alt) || (*named == Key::F5 && ctrl))
+            return {};
+        return {codes_for(*named), !ctrl && !held.alt};
+    }
+    if (ctrl && !held.alt)
         return {ctrl_letter(ctrl_letter_of(key, code)), false};
-    if (const std::optional<Key> named = key_for_dom_name(key))
-        return {codes_for(*named), true};
     return {};
 }
 

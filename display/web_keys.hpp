@@ -31,13 +31,15 @@ struct KeydownCodes {
 };
 
 // `key` is KeyboardEvent.key, `code` its KeyboardEvent.code (the physical
-// key, "KeyA"). The keys above give their codes when held with no modifier
-// but Shift, and the browser does nothing with them (no Backspace going back,
-// no Tab leaving the page, no F5 reloading it). Ctrl with a letter gives 1-26
-// (the letter of a non-Latin layout's key is taken from its physical key),
-// and the browser's shortcut still works. Everything else gives nothing:
-// printable keys, whose text comes from input events, and the combinations
-// that are the browser's own shortcuts.
+// key, "KeyA"). As in the window, the keys above give their codes whatever
+// modifiers are held, but for Alt+Enter and Ctrl+F5, which are the window's
+// own; the browser does nothing with them (no Backspace going back, no Tab
+// leaving the page, no F5 reloading it) unless Ctrl or Alt is held, as those
+// combinations are its shortcuts (Ctrl+Tab, Alt+Left). Ctrl with a letter
+// gives 1-26 (the letter of a non-Latin layout's key is taken from its place
+// on the keyboard), and the browser's shortcut still works. Everything else
+// gives nothing: printable keys, whose text comes from input events, and
+// whatever is held with Meta, the system's key.
 KeydownCodes codes_for_keydown(std::string_view key, std::string_view code, DomModifiers held);
 
 // Whether text delivered while `held` reaches the program: not with Alt,

@@ -78,22 +78,40 @@ TEST(WebKeys, CtrlLetterGivesOneToTwentySixAndKeepsTheShortcut)
     EXPECT_EQ(given({"с", "KeyC", ctrl}), Codes{3});
 }
 
-TEST(WebKeys, CtrlWithOtherKeysIsTheBrowsers)
+TEST(WebKeys, WithCtrlOrAltTheKeysGiveTheirCodesAndTheBrowserKeepsItsShortcuts)
 {
-    EXPECT_EQ(given({"1", "Digit1", ctrl}), Codes{});
-    EXPECT_EQ(given({"Enter", "Enter", ctrl}), Codes{});
-    EXPECT_EQ(given({"Tab", "Tab", ctrl}), Codes{});
-    EXPECT_FALSE(prevented({"Tab", "Tab", ctrl}));
-}
-
-TEST(WebKeys, AltAndMetaCombinationsAreTheBrowsers)
-{
-    for (const gfx::DomModifiers held : {alt, meta}) {
-        EXPECT_EQ(given({"Enter", "Enter", held}), Codes{});
-        EXPECT_EQ(given({"ArrowLeft", "ArrowLeft", held}), Codes{});
-        EXPECT_EQ(given({"x", "KeyX", held}), Codes{});
+    for (const gfx::DomModifiers held : {ctrl, alt}) {
+        EXPECT_EQ(given({"Tab", "Tab", held}), Codes{9});
+        EXPECT_EQ(given({"ArrowLeft", "ArrowLeft", held}), (Codes{0, 75}));
+        EXPECT_EQ(given({"PageDown", "PageDown", held}), (Codes{0, 81}));
+        EXPECT_FALSE(prevented({"Tab", "Tab", held}));
         EXPECT_FALSE(prevented({"ArrowLeft", "ArrowLeft", held}));
     }
+    EXPECT_EQ(given({"Enter", "Enter", ctrl}), Codes{13});
+    EXPECT_EQ(given({"F5", "F5", alt}), (Codes{0, 63}));
+}
+
+TEST(WebKeys, TheWindowsOwnCombinationsGiveNothing)
+{
+    // Alt+Enter toggles the window's fullscreen, Ctrl+F5 takes its screenshot.
+    EXPECT_EQ(given({"Enter", "Enter", alt}), Codes{});
+    EXPECT_EQ(given({"Enter", "NumpadEnter", alt}), Codes{});
+    EXPECT_EQ(given({"F5", "F5", ctrl}), Codes{});
+    EXPECT_FALSE(prevented({"F5", "F5", ctrl}));
+}
+
+TEST(WebKeys, CtrlWithADigitOrAltWithALetterGivesNothing)
+{
+    EXPECT_EQ(given({"1", "Digit1", ctrl}), Codes{});
+    EXPECT_EQ(given({"x", "KeyX", alt}), Codes{});
+    EXPECT_EQ(given({"x", "KeyX", {true, true, false, false}}), Codes{});
+}
+
+TEST(WebKeys, WithMetaEverythingIsTheSystems)
+{
+    EXPECT_EQ(given({"Enter", "Enter", meta}), Codes{});
+    EXPECT_EQ(given({"ArrowLeft", "ArrowLeft", meta}), Codes{});
+    EXPECT_EQ(given({"c", "KeyC", meta}), Codes{});
 }
 
 TEST(WebKeys, AltGrIsNoCtrl)
