@@ -114,7 +114,7 @@ test('after X the page says the program ended and how to start it again', async 
   }
 });
 
-test('the browser keeps its default action only for keys the program does not read', async () => {
+test('the page stops the browser acting on the program\'s keys, not on its shortcuts', async () => {
   const { context, page } = await openProgram(browser, server.url);
   try {
     await page.evaluate(() => {
