@@ -138,10 +138,13 @@ test('the page stops the browser acting on the program\'s keys, not on its short
 });
 
 test('the canvas is a whole-number scale of the screen, the largest that fits', async () => {
-  for (const [viewport, scale] of [[{ width: 800, height: 600 }, 1],
-                                   [{ width: 1700, height: 1100 }, 2],
-                                   [{ width: 2300, height: 1500 }, 3]]) {
-    const { context, page } = await openProgram(browser, server.url, viewport);
+  // Viewport, device pixels per CSS pixel, device pixels per screen pixel.
+  for (const [viewport, ratio, scale] of [[{ width: 800, height: 600 }, 1, 1],
+                                          [{ width: 1700, height: 1100 }, 1, 2],
+                                          [{ width: 2300, height: 1500 }, 1, 3],
+                                          [{ width: 1200, height: 800 }, 1.5, 2],
+                                          [{ width: 1200, height: 800 }, 2, 2]]) {
+    const { context, page } = await openProgram(browser, server.url, viewport, ratio);
     try {
       const shown = await page.evaluate(() => {
         const canvas = document.getElementById('screen').getBoundingClientRect();
@@ -150,11 +153,13 @@ test('the canvas is a whole-number scale of the screen, the largest that fits', 
                  stageHeight: stage.height,
                  rendering: getComputedStyle(document.getElementById('screen')).imageRendering };
       });
+      const where = `at ${viewport.width} x ${viewport.height}, ${ratio} device pixels a pixel`;
       assert.equal(shown.rendering, 'pixelated');
-      assert.deepEqual([shown.width, shown.height], [640 * scale, 480 * scale],
-                       `at ${viewport.width} x ${viewport.height}`);
-      assert.ok(640 * (scale + 1) > shown.stageWidth || 480 * (scale + 1) > shown.stageHeight,
-                'the next scale would not fit');
+      assert.ok(Math.abs(shown.width * ratio - 640 * scale) < 0.01 &&
+                Math.abs(shown.height * ratio - 480 * scale) < 0.01,
+                `${shown.width} x ${shown.height} ${where}`);
+      assert.ok(640 * (scale + 1) > shown.stageWidth * ratio ||
+                480 * (scale + 1) > shown.stageHeight * ratio, `the next scale fits ${where}`);
     } finally {
       await context.close();
     }

@@ -67,8 +67,9 @@ export function launchBrowser() {
 }
 
 // Opens the page and waits until the program waits for its first key.
-export async function openProgram(browser, url, viewport = { width: 1200, height: 800 }) {
-  const context = await browser.newContext({ viewport, acceptDownloads: true });
+export async function openProgram(browser, url, viewport = { width: 1200, height: 800 },
+                                  deviceScaleFactor = 1) {
+  const context = await browser.newContext({ viewport, deviceScaleFactor, acceptDownloads: true });
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', error => errors.push(error.message));
