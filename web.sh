@@ -9,12 +9,13 @@ install_missing_packages "${catalogue_web_packages[@]}"
 # Emscripten's tools look for their Node modules here when Node is not Debian's.
 export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
 
-# The font table is generated on this machine, by the native build's tool.
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$(nproc)" --target psf2cp866
+# The font table is generated on this machine, by the tool built for it.
+cmake -S . -B build-host -DCMAKE_BUILD_TYPE=Release \
+  -DCATALOGUE_WINDOW=OFF -DCATALOGUE_TESTS=OFF -DCATALOGUE_BENCH=OFF >/dev/null
+cmake --build build-host -j"$(nproc)" --target psf2cp866
 emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release \
   -DCATALOGUE_WINDOW=OFF -DCATALOGUE_TESTS=OFF -DCATALOGUE_BENCH=OFF \
-  -DCATALOGUE_FONT_GENERATOR="$PWD/build/tools/psf2cp866" >/dev/null
+  -DCATALOGUE_FONT_GENERATOR="$PWD/build-host/tools/psf2cp866" >/dev/null
 cmake --build build-web -j"$(nproc)" --target catalogue
 
 [ "${1:-}" = build ] && exit 0
