@@ -19,10 +19,10 @@
   const saved = document.getElementById('saved');
   const download = document.getElementById('download');
   const savedWhen = document.getElementById('saved-when');
-  const ended = document.getElementById('ended');
+  const endedNotice = document.getElementById('ended');
 
-  let running = false;  // from the program's start to its end
-  let over = false;
+  let running = false;  // the program takes keys
+  let over = false;     // the program has ended
   let downloadUrl = null;
   // While the program waits for a key: what lets it go on.
   let resume = null;
@@ -41,7 +41,7 @@
     canvas.style.height = (height * scale / ratio) + 'px';
   }
   new ResizeObserver(fit).observe(stage);
-  window.addEventListener('resize', fit);
+  window.addEventListener('resize', fit);  // zooming changes the device pixel ratio
   fit();
 
   // Bit 0 Ctrl, 1 Alt (not AltGr), 2 Meta, 3 AltGr, as the program reads them.
@@ -110,6 +110,8 @@
 
   window.Module = {
     // The program's hooks (display/web_page.cpp).
+    // Colour numbers through the palette into the image, whose words are
+    // RGBA bytes in little-endian order.
     cataloguePresent(pixels, palette) {
       for (let i = 0; i < 16; ++i)
         colours[i] = 0xff000000 | (palette[3 * i + 2] << 16) | (palette[3 * i + 1] << 8) |
@@ -160,7 +162,7 @@
       running = false;
       state.hidden = true;
       canvas.classList.add('ended');
-      ended.hidden = false;
+      endedNotice.hidden = false;
       keys.blur();
       document.getElementById('restart').focus();
     },
