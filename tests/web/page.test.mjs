@@ -33,6 +33,7 @@ const everyday = [
   type('N'), ...fields(['2', 'Apple pie', '10', '5', 'Farm', '-2']),
   type('q'), type('s'),
   type('n'), ...fields(['3', 'Хлеб ржаной', 'ёЁ', '1', 'Пекарня', '20']),
+  type('n'), ...fields(['4', '░▒│┼═ Єї Ў', '№5°', '·√¤■', 'ПЯ', 'ЁЯ']),
   type('Y'), type('S'),
   type('d'), ...fields(['0']),
   type('z'), press('Home'), press('Tab'),

@@ -85,7 +85,9 @@ export async function settled(page) {
 }
 
 // The code page 866 byte of each character of `text`: ASCII as it is, the
-// Russian letters from the code page's table.
+// Russian letters and some others from the code page's table.
+const others = { '░': 0xb0, '▒': 0xb1, '│': 0xb3, '┼': 0xc5, '═': 0xcd, 'Є': 0xf2, 'ї': 0xf5,
+                 'Ў': 0xf6, '°': 0xf8, '·': 0xfa, '√': 0xfb, '№': 0xfc, '¤': 0xfd, '■': 0xfe };
 export function cp866(text) {
   const upper = 'АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ';
   const lower = 'абвгдежзийклмнопрстуфхцчшщъыьэюя';
@@ -93,6 +95,7 @@ export function cp866(text) {
   for (const ch of text) {
     const code = ch.codePointAt(0);
     if (code < 0x80) bytes.push(code);
+    else if (others[ch]) bytes.push(others[ch]);
     else if (upper.includes(ch)) bytes.push(0x80 + upper.indexOf(ch));
     else if (lower.indexOf(ch) >= 0 && lower.indexOf(ch) < 16) bytes.push(0xa0 + lower.indexOf(ch));
     else if (lower.includes(ch)) bytes.push(0xe0 + lower.indexOf(ch) - 16);
