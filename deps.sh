@@ -7,7 +7,7 @@ catalogue_packages=(
   cmake g++ make pkg-config
   libsdl2-dev libpng-dev zlib1g-dev console-setup-linux
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xdotool x11-utils
+  xvfb xdotool x11-utils x11-apps x11-xkb-utils libx11-dev
 )
 # The web page's build and its tests in a browser (web.sh, test.sh).
 catalogue_web_packages=(emscripten chromium)

@@ -1,0 +1,93 @@
+// With no display to show a window on, the program says so and ends at once,
+// instead of waiting for keys nobody can type.
+#include "tests/support/run_program.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace testing_support;
+
+struct NoDisplay {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> environment;  // nullptr: unset
+    const char* reason;  // part of the one line on standard error
+};
+
+void PrintTo(const NoDisplay& c, std::ostream* os) { *os << c.name; }
+
+// Sets variables for one test, and puts the old values back.
+class Environment {
+public:
+    explicit Environment(const std::vector<std::pair<const char*, const char*>>& changes)
+    {
+        for (const auto& [name, value] : changes) {
+            const char* old = std::getenv(name);
+            saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+            if (value)
+                setenv(name, value, 1);
+            else
+                unsetenv(name);
+        }
+    }
+    ~Environment()
+    {
+        for (const auto& [name, value] : saved_) {
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+        }
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+class NoDisplayTest : public ::testing::TestWithParam<NoDisplay> {};
+
+TEST_P(NoDisplayTest, SaysGraphicsCannotStartAndEnds)
+{
+    Environment environment(GetParam().environment);
+    const RunResult run = run_catalogue({"--screenshot", "never.png"});
+    EXPECT_EQ(run.status, 255);
+    EXPECT_EQ(run.out, "\nBGI Error: Graphics not initialized (use 'initgraph')\n\n");
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_NE(run.err.find(GetParam().reason), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("--keys"), std::string::npos) << run.err;
+}
+
+// A display number no X server is likely to have.
+constexpr const char* absent_display = ":8191";
+
+INSTANTIATE_TEST_SUITE_P(
+    Environments, NoDisplayTest,
+    ::testing::Values(
+        NoDisplay{"NoDisplayAtAll",
+                  {{"DISPLAY", nullptr},
+                   {"WAYLAND_DISPLAY", nullptr},
+                   {"XDG_RUNTIME_DIR", nullptr},
+                   {"SDL_VIDEODRIVER", nullptr}},
+                  "not available"},
+        NoDisplay{"NoServerOnTheDisplay",
+                  {{"DISPLAY", absent_display},
+                   {"WAYLAND_DISPLAY", nullptr},
+                   {"XDG_RUNTIME_DIR", nullptr},
+                   {"SDL_VIDEODRIVER", nullptr}},
+                  "not available"},
+        NoDisplay{"OffscreenDriverAskedFor",
+                  {{"DISPLAY", absent_display}, {"SDL_VIDEODRIVER", "offscreen"}},
+                  "'offscreen'"},
+        NoDisplay{"DummyDriverAskedFor",
+                  {{"DISPLAY", absent_display}, {"SDL_VIDEODRIVER", "dummy"}}, "'dummy'"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
