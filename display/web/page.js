@@ -70,6 +70,13 @@
     held = modifiers(event);
     if (!running || event.isComposing || event.keyCode === 229)
       return;
+    if (event.key === 'Enter' && (held & 2)) {
+      // Alt+Enter: the screen alone on the display, and back, as in the window.
+      event.preventDefault();
+      if (!event.repeat)
+        document.fullscreenElement ? document.exitFullscreen() : stage.requestFullscreen();
+      return;
+    }
     if (document.activeElement !== keys)
       keys.focus();  // so that the key's text, if any, comes to the field
     const given = Module._catalogue_keydown(place(event.key, 0, 1), place(event.code, 1, 1), held);

@@ -138,6 +138,23 @@ test('the page stops the browser acting on the program\'s keys, not on its short
   }
 });
 
+test('Alt+Enter puts the screen alone on the display and back, and gives the program nothing',
+     async () => {
+  const { context, page } = await openProgram(browser, server.url);
+  try {
+    await typeSession(page, [type('n'), type('1')]);
+    await page.keyboard.press('Alt+Enter');
+    await page.waitForFunction(() => document.fullscreenElement?.id === 'stage');
+    await page.keyboard.press('Alt+Enter');
+    await page.waitForFunction(() => document.fullscreenElement === null);
+    await typeSession(page, [type('2')]);
+    assert.equal(difference(await canvasRgb(page), runNative(sessionCodes([type('n12')])).rgb),
+                 null);
+  } finally {
+    await context.close();
+  }
+});
+
 test('the canvas is a whole-number scale of the screen, the largest that fits', async () => {
   // Viewport, device pixels per CSS pixel, device pixels per screen pixel.
   for (const [viewport, ratio, scale] of [[{ width: 800, height: 600 }, 1, 1],
