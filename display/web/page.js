@@ -127,9 +127,11 @@
         imageWords[i] = colours[pixels[i] & 15];
       context.putImageData(image, 0, 0);
     },
+    // Beside the canvas, and in the tab's title as in the window's.
     catalogueMessage(text) {
       message.textContent = text;
       message.hidden = text === '';
+      document.title = text === '' ? 'catalogue' : 'catalogue - ' + text;
     },
     catalogueFileSaved(name, bytes) {
       if (downloadUrl)

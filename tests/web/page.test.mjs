@@ -85,9 +85,11 @@ test('the program\'s message shows beside the canvas until the next key', async 
     await typeSession(page, full);
     assert.equal(await page.textContent('#message'), 'The table is full.');
     assert.equal(await page.isVisible('#message'), true);
+    assert.equal(await page.title(), 'catalogue - The table is full.');
     assert.equal(difference(await canvasRgb(page), runNative(sessionCodes(full)).rgb), null);
     await typeSession(page, [type('z')]);
     assert.equal(await page.isVisible('#message'), false);
+    assert.equal(await page.title(), 'catalogue');
   } finally {
     await context.close();
   }
