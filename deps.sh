@@ -11,6 +11,9 @@ catalogue_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-utils x11-apps x11-xkb-utils libx11-dev
 )
+# The web page's build and its tests in a browser (web.sh, test.sh).
+catalogue_web_packages=(emscripten chromium)
+command -v npm >/dev/null || catalogue_web_packages+=(npm)
 
 install_missing_packages() {
   local missing=()

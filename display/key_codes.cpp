@@ -85,8 +85,10 @@ std::size_t text_to_cp866(std::string_view utf8, std::uint8_t* out, std::size_t 
         char* out_at = &byte;
         std::size_t out_left = 1;
         iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        if (iconv(cd, &in, &in_left, &out_at, &out_left) != static_cast<std::size_t>(-1) &&
-            out_left == 0)
+        // Some C libraries convert a character that has no byte to '*' and
+        // count it as irreversible rather than failing: such a result is
+        // dropped too.
+        if (iconv(cd, &in, &in_left, &out_at, &out_left) == 0 && out_left == 0)
             out[written++] = static_cast<std::uint8_t>(byte);
         at += length;
     }
