@@ -26,13 +26,5 @@ void Surface::fill(const Rect& r, std::uint8_t colour)
     ++version_;
 }
 
-void Surface::paint_bits(int x, int y, std::uint8_t bits, int first, int last, std::uint8_t colour)
-{
-    std::uint8_t* row = &pixels_[index(x, y)];
-    for (int col = first; col <= last; ++col)
-        if (bits & (0x80 >> col))
-            row[col] = colour;
-    ++version_;
-}
 
 }  // namespace gfx

@@ -55,9 +55,6 @@ public:
         ++version_;
     }
     void fill(const Rect& r, std::uint8_t colour);
-    // Paints the set bits of `bits` (most significant bit leftmost) from
-    // column x of row y, for columns `first` to `last` of the 8.
-    void paint_bits(int x, int y, std::uint8_t bits, int first, int last, std::uint8_t colour);
 
     const Palette& palette() const { return palette_; }
     void set_palette_entry(int entry, Rgb rgb)
