@@ -16,10 +16,13 @@ public:
     static constexpr std::size_t capacity = 1024;
 
     bool empty() const { return count_ == 0; }
+    std::size_t room() const { return ring_.size() - count_; }
+    // The caller keeps to room(): the window leaves further events in its
+    // own queue until the program has read these.
     void push(std::uint16_t entry)
     {
         if (count_ == ring_.size())
-            return;  // nobody types this far ahead; the excess is lost
+            return;
         ring_[(first_ + count_) % ring_.size()] = entry;
         ++count_;
     }

@@ -169,9 +169,11 @@ std::optional<std::uint8_t> SdlWindow::wait_key(const Surface& screen)
             closed_ = true;
             continue;
         }
-        do
+        // One event gives at most a screenshot and max_event_codes codes;
+        // what does not fit waits in the window system's queue.
+        handle(event);
+        while (pending_.room() > max_event_codes + 1 && SDL_PollEvent(&event))
             handle(event);
-        while (SDL_PollEvent(&event));
     }
 }
 

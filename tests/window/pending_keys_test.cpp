@@ -33,15 +33,18 @@ TEST(PendingKeys, KeepTypingOrderAroundTheRing)
     EXPECT_EQ(drain(keys), expected);
 }
 
-TEST(PendingKeys, DropWhatIsTypedBeyondCapacity)
+TEST(PendingKeys, RoomCountsDownAndAFullRingTakesNoMore)
 {
     gfx::PendingKeys keys;
+    EXPECT_EQ(keys.room(), gfx::PendingKeys::capacity);
     for (std::size_t i = 0; i < gfx::PendingKeys::capacity; ++i)
         keys.push('a');
+    EXPECT_EQ(keys.room(), 0u);
     keys.push('b');
     const std::vector<std::uint16_t> got = drain(keys);
     EXPECT_EQ(got.size(), gfx::PendingKeys::capacity);
     EXPECT_EQ(got.back(), 'a');
+    EXPECT_EQ(keys.room(), gfx::PendingKeys::capacity);
 }
 
 }  // namespace
