@@ -186,8 +186,9 @@ void savelist()
     std::strcat(temp, ".XXXXXX");
     const int fd = mkstemp(temp);
     if (fd < 0) {
-        // A directory that takes no new file may still hold a writable data.dat.
-        if ((errno == EACCES || errno == EPERM) && exists && access(target, W_OK) == 0)
+        // A directory that takes no new file may still hold a writable
+        // data.dat (checked above).
+        if ((errno == EACCES || errno == EPERM) && exists)
             save_in_place(target, contents);
         else
             gfx::show_message(cannot_open);
