@@ -9,8 +9,12 @@
 
 namespace gfx {
 
+struct WindowOptions {
+    bool whole_multiples = false;  // --scale=integer: the picture grows by whole multiples only
+};
+
 // Opens the window on a real display. On failure returns nothing and sets
 // `reason` to why.
-std::unique_ptr<Frontend> open_window(std::string& reason);
+std::unique_ptr<Frontend> open_window(const WindowOptions& options, std::string& reason);
 
 }  // namespace gfx

@@ -3,7 +3,7 @@
 
 namespace gfx {
 
-std::unique_ptr<Frontend> open_window(std::string& reason)
+std::unique_ptr<Frontend> open_window(const WindowOptions& /*options*/, std::string& reason)
 {
     reason = "this build has no window support";
     return nullptr;

@@ -11,13 +11,13 @@ int whole_scale(int width, int height)
     return std::max(1, std::min(width / screen_width, height / screen_height));
 }
 
-PictureRect fit_picture(int width, int height)
+PictureRect fit_picture(int width, int height, ScaleMode mode)
 {
     if (width <= 0 || height <= 0)
         return {};
     int w, h;
     const int scale = std::min(width / screen_width, height / screen_height);
-    if (scale >= 1) {
+    if (mode == ScaleMode::integer && scale >= 1) {
         w = screen_width * scale;
         h = screen_height * scale;
     } else if (width * screen_height <= height * screen_width) {

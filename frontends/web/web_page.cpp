@@ -137,7 +137,7 @@ DomModifiers modifiers(int bits)
 
 }  // namespace
 
-std::unique_ptr<Frontend> open_window(std::string& /*reason*/)
+std::unique_ptr<Frontend> open_window(const WindowOptions& /*options*/, std::string& /*reason*/)
 {
     // The browser's file system starts with a umask that takes every
     // permission from new files, so that data.dat could not even be read
