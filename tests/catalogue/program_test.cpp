@@ -140,7 +140,7 @@ TEST_F(ProgramRun, WithoutADisplayTheWindowCannotOpen)
 {
     const auto run = run_catalogue({}, "", dir_, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
     EXPECT_EQ(run.status, 255);
-    EXPECT_EQ(run.out, "\nBGI Error: Graphics not initialized (use 'initgraph')\n\n");
+    EXPECT_EQ(run.out, "\nGraphics Error: Graphics not initialized (use 'initgraph')\n\n");
     ASSERT_FALSE(run.err.empty());
     EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
     EXPECT_NE(run.err.find("--keys"), std::string::npos) << run.err;
