@@ -1,0 +1,52 @@
+#include "frontends/recording.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace frontends {
+
+int Recording::open_file(const std::string& path, std::string& reason)
+{
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        reason = std::strerror(errno);
+    return fd;
+}
+
+Recording::Recording(std::unique_ptr<gfx::Frontend> inner, int fd, std::string path)
+    : inner_(std::move(inner)), fd_(fd), path_(std::move(path))
+{
+}
+
+Recording::~Recording()
+{
+    if (fd_ >= 0)
+        close(fd_);
+}
+
+std::optional<std::uint8_t> Recording::wait_key(const gfx::Surface& screen)
+{
+    const std::optional<std::uint8_t> key = inner_->wait_key(screen);
+    if (key && fd_ >= 0) {
+        ssize_t wrote;
+        do
+            wrote = write(fd_, &*key, 1);
+        while (wrote < 0 && errno == EINTR);
+        if (wrote != 1)
+            stop(wrote < 0 ? errno : EIO);
+    }
+    return key;
+}
+
+void Recording::show_message(std::string_view text) { inner_->show_message(text); }
+
+void Recording::stop(int error)
+{
+    close(fd_);
+    fd_ = -1;
+    gfx::show_message("Recording stopped: cannot write " + path_ + ": " + std::strerror(error));
+}
+
+}  // namespace frontends
