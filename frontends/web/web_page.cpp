@@ -37,10 +37,10 @@ EM_JS(void, page_ended, (), { Module.catalogueEnded(); });
 EM_JS(void, page_key_ready, (), { Module.catalogueKeyReady(); });
 EM_ASYNC_JS(void, page_next_key, (), { await Module.catalogueNextKey(); });
 
-namespace gfx {
+namespace frontends {
 namespace {
 
-static_assert(sizeof(Palette) == 3 * colour_count, "the page reads the palette as RGB bytes");
+static_assert(sizeof(gfx::Palette) == 3 * gfx::colour_count, "the page reads the palette as RGB bytes");
 
 constexpr char saved_file[] = "data.dat";
 
@@ -48,7 +48,7 @@ class WebPage;
 // The page's keyboard events go to the program's front end, while it has one.
 WebPage* the_page = nullptr;
 
-class WebPage final : public Frontend {
+class WebPage final : public gfx::Frontend {
 public:
     WebPage() = default;
     WebPage(const WebPage&) = delete;
@@ -60,7 +60,7 @@ public:
         page_ended();
     }
 
-    std::optional<std::uint8_t> wait_key(const Surface& screen) override
+    std::optional<std::uint8_t> wait_key(const gfx::Surface& screen) override
     {
         offer_saved_file();
         while (count_ == 0) {
@@ -82,9 +82,11 @@ public:
         return code;
     }
 
-    void show_message(std::string_view text) override
+    void show_message(std::string_view text, std::string_view reason) override
     {
         message_.assign(text);
+        if (!reason.empty())
+            message_.append(" (").append(reason).append(")");
         page_message(message_.c_str());
         message_shown_ = true;
     }
@@ -137,7 +139,7 @@ DomModifiers modifiers(int bits)
 
 }  // namespace
 
-std::unique_ptr<Frontend> open_window(std::string& /*reason*/)
+std::unique_ptr<gfx::Frontend> open_interactive(std::string& /*reason*/)
 {
     // The browser's file system starts with a umask that takes every
     // permission from new files, so that data.dat could not even be read
@@ -148,7 +150,7 @@ std::unique_ptr<Frontend> open_window(std::string& /*reason*/)
     return page;
 }
 
-}  // namespace gfx
+}  // namespace frontends
 
 // Called by the page, which writes the texts of the events into the buffer
 // (UTF-8, NUL-terminated) first. `held` has bit 0 for Ctrl, 1 for Alt (not
