@@ -168,8 +168,8 @@ EMSCRIPTEN_KEEPALIVE char* catalogue_event_texts() { return event_texts; }
 // the page is to prevent that action.
 EMSCRIPTEN_KEEPALIVE int catalogue_keydown(const char* key, const char* code, int held)
 {
-    const gfx::KeydownCodes given = gfx::codes_for_keydown(key, code, gfx::modifiers(held));
-    if (given.codes.count == 0 || !gfx::the_page || !gfx::the_page->push(given.codes))
+    const frontends::KeydownCodes given = frontends::codes_for_keydown(key, code, frontends::modifiers(held));
+    if (given.codes.count == 0 || !frontends::the_page || !frontends::the_page->push(given.codes))
         return 0;
     return given.prevent_default ? 2 : 1;
 }
@@ -177,12 +177,12 @@ EMSCRIPTEN_KEEPALIVE int catalogue_keydown(const char* key, const char* code, in
 // Text from an input event, UTF-8; its characters become code page 866 codes.
 EMSCRIPTEN_KEEPALIVE void catalogue_text(const char* utf8, int held)
 {
-    if (!gfx::the_page || !gfx::text_reaches_program(gfx::modifiers(held)))
+    if (!frontends::the_page || !frontends::text_reaches_program(frontends::modifiers(held)))
         return;
     std::uint8_t bytes[64];
-    const std::size_t count = gfx::text_to_cp866(utf8, bytes, sizeof bytes);
+    const std::size_t count = frontends::text_to_cp866(utf8, bytes, sizeof bytes);
     for (std::size_t i = 0; i < count; ++i)
-        gfx::the_page->push({1, {bytes[i], 0}});
+        frontends::the_page->push({1, {bytes[i], 0}});
 }
 
 }  // extern "C"
