@@ -16,7 +16,6 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -107,10 +106,35 @@ TEST(LayerRule, AllowsDownwardAndRefusesTheRest)
             << c.file << " includes " << c.included;
 }
 
+// The file named by `#include "..."` on `line`, or nothing.
+std::optional<std::string> quoted_include(const std::string& line)
+{
+    std::size_t at = line.find_first_not_of(" \t");
+    if (at == std::string::npos || line[at] != '#')
+        return std::nullopt;
+    at = line.find_first_not_of(" \t", at + 1);
+    if (at == std::string::npos || line.compare(at, 7, "include") != 0)
+        return std::nullopt;
+    const std::size_t open = line.find_first_not_of(" \t", at + 7);
+    if (open == std::string::npos || line[open] != '"')
+        return std::nullopt;
+    const std::size_t close = line.find('"', open + 1);
+    if (close == std::string::npos)
+        return std::nullopt;
+    return line.substr(open + 1, close - open - 1);
+}
+
+TEST(LayerRule, ReadsQuotedIncludesOnly)
+{
+    EXPECT_EQ(quoted_include("#include \"record/record.hpp\""), "record/record.hpp");
+    EXPECT_EQ(quoted_include("  #  include  \"a/b.hpp\" // why"), "a/b.hpp");
+    EXPECT_EQ(quoted_include("#include <SDL.h>"), std::nullopt);
+    EXPECT_EQ(quoted_include("// #include \"record/record.hpp\""), std::nullopt);
+}
+
 TEST(Layers, EveryIncludeRunsDownward)
 {
     const fs::path root = CATALOGUE_SOURCE_DIR;
-    const std::regex include_line(R"(^\s*#\s*include\s*"([^"]+)\")");
     std::vector<std::string> wrong;
     int includes_read = 0;
     for (const std::vector<std::string>& layer : layers)
@@ -125,12 +149,12 @@ TEST(Layers, EveryIncludeRunsDownward)
                 std::ifstream in(entry.path());
                 std::string line;
                 for (int number = 1; std::getline(in, line); ++number) {
-                    std::smatch m;
-                    if (!std::regex_search(line, m, include_line))
+                    const std::optional<std::string> included = quoted_include(line);
+                    if (!included)
                         continue;
                     ++includes_read;
-                    if (const auto why = refusal(file, m[1].str()))
-                        wrong.push_back(file + ":" + std::to_string(number) + ": " + m[1].str() +
+                    if (const auto why = refusal(file, *included))
+                        wrong.push_back(file + ":" + std::to_string(number) + ": " + *included +
                                         ": " + *why);
                 }
             }
