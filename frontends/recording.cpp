@@ -1,5 +1,7 @@
 #include "frontends/recording.hpp"
 
+#include "graphics/messages.hpp"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -40,12 +42,19 @@ std::optional<std::uint8_t> Recording::wait_key(const gfx::Surface& screen)
     return key;
 }
 
-void Recording::show_message(std::string_view text) { inner_->show_message(text); }
+void Recording::show_message(std::string_view text, std::string_view reason)
+{
+    inner_->show_message(text, reason);
+}
+void Recording::show_prompt(std::string_view prompt) { inner_->show_prompt(prompt); }
+void Recording::show_table(std::span<const gfx::RowText> rows) { inner_->show_table(rows); }
+void Recording::show_unsaved(bool unsaved) { inner_->show_unsaved(unsaved); }
 
 void Recording::stop(int error)
 {
     close(fd_);
     fd_ = -1;
+    // The reason goes into the text, so that standard error has it too.
     gfx::show_message("Recording stopped: cannot write " + path_ + ": " + std::strerror(error));
 }
 

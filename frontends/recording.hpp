@@ -25,7 +25,10 @@ public:
 
     // Everything the seam carries goes on to the inner front end.
     std::optional<std::uint8_t> wait_key(const gfx::Surface& screen) override;
-    void show_message(std::string_view text) override;
+    void show_message(std::string_view text, std::string_view reason) override;
+    void show_prompt(std::string_view prompt) override;
+    void show_table(std::span<const gfx::RowText> rows) override;
+    void show_unsaved(bool unsaved) override;
 
 private:
     // The first failed write is told once; recording stops there, so that the

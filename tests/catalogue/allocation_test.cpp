@@ -91,7 +91,10 @@ public:
             counting = false;
         return key;
     }
-    void show_message(std::string_view text) override { keys_.show_message(text); }
+    void show_message(std::string_view text, std::string_view reason) override
+    {
+        keys_.show_message(text, reason);
+    }
     std::size_t read() const { return read_; }
 
 private:
@@ -131,7 +134,7 @@ TEST(Allocation, NoneWhileTheProgramHandlesKeys)
     const int record_fd = frontends::Recording::open_file(record_path, reason);
     ASSERT_GE(record_fd, 0) << reason;
     frontends::Recording recording(
-        std::make_unique<gfx::KeyScript>(open(keys_path.c_str(), O_RDONLY | O_CLOEXEC)), record_fd,
+        std::make_unique<frontends::KeyScript>(open(keys_path.c_str(), O_RDONLY | O_CLOEXEC)), record_fd,
         record_path);
     CountAfterWarmUp frontend(recording, session.first_round_end);
     gfx::attach_frontend(&frontend);

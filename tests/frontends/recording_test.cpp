@@ -2,6 +2,7 @@
 // file before the next key is asked for; a failed write is told once and the
 // keys keep coming.
 #include "frontends/recording.hpp"
+#include "graphics/messages.hpp"
 #include "graphics/surface.hpp"
 #include "tests/support/program_fixture.hpp"
 #include "tests/support/run_program.hpp"
@@ -64,13 +65,22 @@ TEST_F(RecordingTest, EachKeyIsInTheFileAsSoonAsItIsDelivered)
     EXPECT_EQ(read_file(path), keys);
 }
 
-TEST_F(RecordingTest, MessagesReachTheInnerFrontEnd)
+TEST_F(RecordingTest, WhatTheProgramSaysReachesTheInnerFrontEnd)
 {
     record("", dir_ + "/rec");
     testing::internal::CaptureStderr();
-    gfx::show_message("The table is full.");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "The table is full.\n");
-    EXPECT_EQ(inner_->messages, std::vector<std::string>{"The table is full."});
+    gfx::show_message("Cannot open output file.", "Read-only file system");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Cannot open output file.\n");
+    gfx::show_prompt("Enter num:");
+    const gfx::RowText row{{"1", "Milk", "10d", "2w", "Dairy", "+4"}};
+    gfx::show_table(std::span(&row, 1));
+    gfx::show_unsaved(true);
+
+    EXPECT_EQ(inner_->messages, std::vector<std::string>{"Cannot open output file."});
+    EXPECT_EQ(inner_->reasons, std::vector<std::string>{"Read-only file system"});
+    EXPECT_EQ(inner_->prompts, std::vector<std::string>{"Enter num:"});
+    EXPECT_EQ(inner_->table, std::vector<std::string>{"1|Milk|10d|2w|Dairy|+4"});
+    EXPECT_EQ(inner_->unsaved_states, std::vector<bool>{true});
 }
 
 TEST_F(RecordingTest, AFailedWriteIsToldOnceAndTheKeysGoOn)
