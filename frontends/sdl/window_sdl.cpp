@@ -6,9 +6,9 @@
 // changed or the window lost it.
 #include "frontends/pending_keys.hpp"
 #include "frontends/png_file.hpp"
-#include "frontends/interactive.hpp"
 #include "frontends/sdl/window_fit.hpp"
 #include "frontends/sdl/window_keys.hpp"
+#include "frontends/sdl/window_sdl.hpp"
 #include "frontends/sdl/window_system.hpp"
 
 #include <SDL.h>
@@ -339,7 +339,7 @@ void SdlWindow::set_title(std::string_view message)
 
 }  // namespace
 
-std::unique_ptr<Frontend> open_window(std::string& reason)
+std::unique_ptr<Frontend> open_sdl_window(std::string& reason)
 {
     auto window = std::make_unique<SdlWindow>();
     if (!window->open(reason))

@@ -3,12 +3,13 @@
 # would meet it:
 #   package_test.sh BUILD_DIR VERSION
 # - its control fields (name, version, section, maintainer, description);
-# - its files: exactly the executable, the manual page, the desktop entry and
-#   the icons, nothing else;
-# - its Depends: one package for each shared library the executable names
-#   (each the owner of that library here), and no other;
+# - its files: exactly the executable, its window module, the manual page,
+#   the desktop entry and the icons, nothing else;
+# - its Depends: one package for each shared library the executable or the
+#   module names (each the owner of that library here), and no other;
 # - the executable in it runs and reports the package's version, and the
-#   manual page in it carries the same version.
+#   manual page in it carries the same version; opening a window, it loads
+#   the module in it.
 set -euo pipefail
 build="$1" version="$2"
 
@@ -41,7 +42,10 @@ if field Description | awk 'length > 80 { bad = 1 } END { exit !bad }'; then
 fi
 
 # Files.
+multiarch="$(dpkg-architecture -qDEB_HOST_MULTIARCH)"
+module="usr/lib/$multiarch/catalogue/window_sdl.so"
 expected_files="./usr/bin/catalogue
+./$module
 ./usr/share/applications/catalogue.desktop
 ./usr/share/icons/hicolor/128x128/apps/catalogue.png
 ./usr/share/icons/hicolor/32x32/apps/catalogue.png
@@ -57,19 +61,22 @@ if dpkg-deb -c "$deb" | awk '$2 != "root/root" { bad = 1 } END { exit !bad }'; t
 fi
 dpkg-deb -c "$deb" | awk '$6 == "./usr/bin/catalogue" && $1 != "-rwxr-xr-x" { exit 1 }' ||
   fail "usr/bin/catalogue is not mode 755"
+dpkg-deb -c "$deb" | awk -v m="./$module" '$6 == m && $1 != "-rw-r--r--" { exit 1 }' ||
+  fail "$module is not mode 644"
 
 dpkg-deb -x "$deb" "$work/root"
 binary="$work/root/usr/bin/catalogue"
 
-# Depends: the owners of the libraries the executable names, nothing more.
-multiarch="$(dpkg-architecture -qDEB_HOST_MULTIARCH)"
+# Depends: the owners of the libraries the executable and the module name,
+# nothing more.
 needed_packages=()
 while read -r library; do
   owner="$(dpkg -S "*/$multiarch/$library" 2>/dev/null | sed -n '1s/:.*//p')"
   [ -n "$owner" ] || { fail "no package owns $library here"; continue; }
   needed_packages+=("$owner")
-done < <(readelf -d "$binary" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+done < <(readelf -d "$binary" "$work/root/$module" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort -u)
 [ ${#needed_packages[@]} -gt 0 ] || fail "the executable names no shared library"
+readelf -d "$binary" | grep -q 'NEEDED.*libSDL2' && fail "the executable itself needs SDL"
 
 depends="$(field Depends)"
 depends_names="$(echo "$depends" | tr ',' '\n' | sed 's/^ *//; s/[ (].*//' | grep -v '^$' | LC_ALL=C sort -u)"
@@ -88,6 +95,14 @@ zcat "$work/root/usr/share/man/man1/catalogue.1.gz" | grep -q "^\.TH CATALOGUE 1
   fail "the packaged executable failed a session"
 cmp -s <(printf '1 Milk10d 2wDairy +4\r\n') "$work/data.dat" ||
   fail "the packaged executable saved '$(od -An -c "$work/data.dat" 2>&1)'"
+# Asked for a window without a display, it loads the packaged module, which
+# loads SDL, before it says there is no display.
+loaded="$(cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY LD_DEBUG=files "$binary" 2>&1 >/dev/null || true)"
+module_seen="$work/root/usr/bin/../${module#usr/}"  # as the executable finds it
+grep -q "file=$module_seen .*dynamically loaded" <<<"$loaded" ||
+  fail "the packaged executable did not load $module: $(grep -v '^ *[0-9]*:' <<<"$loaded")"
+grep -q "file=libSDL2.*needed by $module_seen" <<<"$loaded" ||
+  fail "the packaged module did not load SDL"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed for $(basename "$deb")" >&2
