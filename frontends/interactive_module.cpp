@@ -15,7 +15,7 @@
 
 #include <string>
 
-namespace gfx {
+namespace frontends {
 namespace {
 
 // The directory of the running executable, "" when it cannot be told.
@@ -37,7 +37,7 @@ std::string executable_directory()
 
 }  // namespace
 
-std::unique_ptr<Frontend> open_window(std::string& reason)
+std::unique_ptr<gfx::Frontend> open_interactive(std::string& reason)
 {
     const std::string directory = executable_directory();
     if (directory.empty()) {
@@ -59,8 +59,8 @@ std::unique_ptr<Frontend> open_window(std::string& reason)
         reason = std::string("the window module has no entry point: ") + dlerror();
         return nullptr;
     }
-    std::unique_ptr<Frontend> window(open(CATALOGUE_VERSION, &reason));
+    std::unique_ptr<gfx::Frontend> window(open(CATALOGUE_VERSION, &reason));
     return window;
 }
 
-}  // namespace gfx
+}  // namespace frontends

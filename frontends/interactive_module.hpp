@@ -11,9 +11,9 @@
 // owns the front end it returns.
 extern "C" gfx::Frontend* catalogue_open_window(const char* version, std::string* reason);
 
-namespace gfx {
+namespace frontends {
 
 inline constexpr char window_module_entry[] = "catalogue_open_window";
 inline constexpr char window_module_file[] = "window_sdl.so";
 
-}  // namespace gfx
+}  // namespace frontends

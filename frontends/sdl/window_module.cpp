@@ -12,5 +12,5 @@ catalogue_open_window(const char* version, std::string* reason)
         *reason = std::string("the window module is version ") + CATALOGUE_VERSION + ", not " + version;
         return nullptr;
     }
-    return gfx::open_sdl_window(*reason).release();
+    return frontends::open_sdl_window(*reason).release();
 }

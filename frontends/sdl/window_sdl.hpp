@@ -6,10 +6,10 @@
 #include <memory>
 #include <string>
 
-namespace gfx {
+namespace frontends {
 
 // Opens the window on a real display. On failure returns nothing and sets
 // `reason` to why.
-std::unique_ptr<Frontend> open_sdl_window(std::string& reason);
+std::unique_ptr<gfx::Frontend> open_sdl_window(std::string& reason);
 
-}  // namespace gfx
+}  // namespace frontends
