@@ -1,13 +1,16 @@
 // The executable: picks the front end from the command line, runs the
 // program, and writes the screenshot when asked.
 #include "catalogue/commands.hpp"
-#include "graphics/graphics.hpp"
-#include "frontends/script/key_script.hpp"
-#include "frontends/png_file.hpp"
 #include "frontends/interactive.hpp"
+#include "frontends/png_file.hpp"
+#include "frontends/recording.hpp"
+#include "frontends/script/key_script.hpp"
+#include "graphics/frontend.hpp"
+#include "graphics/graphics.hpp"
 
 #include <getopt.h>
 
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -21,8 +24,9 @@ constexpr int status_usage = 2;
 constexpr int status_no_window = 255;
 
 const char usage_text[] =
-    "Usage: catalogue [--keys FILE|-] [--screenshot FILE.png] [--scale=fit|integer]\n"
-    "       catalogue --help | --version\n"
+    "Usage: catalogue [--keys FILE|-] [--record FILE] [--screenshot FILE.png]\n"
+    "                 [--scale=fit|integer]\n"
+    "       catalogue -h | --help | --version\n"
     "\n"
     "Keeps a catalogue of up to 35 product entries on a 640 x 480, 16-colour screen.\n"
     "With no options it opens a window.\n"
@@ -31,11 +35,14 @@ const char usage_text[] =
     "  --keys FILE        run without a window: every byte of FILE is one key code,\n"
     "                     in order ('-' reads standard input); the program ends\n"
     "                     when the keys run out\n"
+    "  --record FILE      write every key code the program reads to FILE, as it\n"
+    "                     reads it (FILE is created or emptied first); --keys FILE\n"
+    "                     replays the session\n"
     "  --screenshot FILE  write the screen as a PNG when the program stops reading keys\n"
     "  --scale=fit|integer  how the window's picture grows: fit (the default) the\n"
     "                     largest size that fits, drawn sharp; integer whole\n"
     "                     multiples of 640 x 480 only\n"
-    "  --help             show this help and exit\n"
+    "  -h, --help         show this help and exit\n"
     "  --version          show the version and exit\n"
     "\n"
     "Keys:\n"
@@ -55,7 +62,8 @@ const char usage_text[] =
 
 [[noreturn]] void usage_error(const std::string& what)
 {
-    std::fprintf(stderr, "catalogue: %s\n", what.c_str());
+    std::fprintf(stderr, "catalogue: %s\nTry 'catalogue --help' for more information.\n",
+                 what.c_str());
     std::exit(status_usage);
 }
 
@@ -63,9 +71,10 @@ const char usage_text[] =
 
 int main(int argc, char** argv)
 {
-    enum { opt_keys = 1, opt_screenshot, opt_help, opt_version, opt_scale };
+    enum { opt_keys = 1, opt_record, opt_screenshot, opt_scale, opt_help = 'h', opt_version };
     static const option options[] = {
         {"keys", required_argument, nullptr, opt_keys},
+        {"record", required_argument, nullptr, opt_record},
         {"screenshot", required_argument, nullptr, opt_screenshot},
         {"help", no_argument, nullptr, opt_help},
         {"version", no_argument, nullptr, opt_version},
@@ -73,18 +82,22 @@ int main(int argc, char** argv)
         {nullptr, 0, nullptr, 0},
     };
 
-    std::string keys_path, screenshot_path;
-    bool headless = false, want_screenshot = false;
-    gfx::WindowOptions window_options;
+    std::string keys_path, record_path, screenshot_path;
+    bool headless = false, want_record = false, want_screenshot = false;
+    frontends::WindowOptions window_options;
     opterr = 0;
     for (;;) {
-        const int opt = getopt_long(argc, argv, ":", options, nullptr);
+        const int opt = getopt_long(argc, argv, ":h", options, nullptr);
         if (opt == -1)
             break;
         switch (opt) {
         case opt_keys:
             headless = true;
             keys_path = optarg;
+            break;
+        case opt_record:
+            want_record = true;
+            record_path = optarg;
             break;
         case opt_screenshot:
             want_screenshot = true;
@@ -112,16 +125,27 @@ int main(int argc, char** argv)
     if (optind < argc)
         usage_error(std::string("unexpected argument '") + argv[optind] + "'");
 
+    // Created before any window opens: a file that cannot be is bad usage.
+    int record_fd = -1;
+    if (want_record) {
+        std::string reason;
+        record_fd = frontends::Recording::open_file(record_path, reason);
+        if (record_fd < 0)
+            usage_error("cannot write " + record_path + ": " + reason);
+        // A pipe whose reader left is then a failed write, not the program's end.
+        std::signal(SIGPIPE, SIG_IGN);
+    }
+
     std::unique_ptr<gfx::Frontend> frontend;
     if (headless) {
         std::string reason;
-        const int fd = gfx::KeyScript::open_source(keys_path, reason);
+        const int fd = frontends::KeyScript::open_source(keys_path, reason);
         if (fd < 0)
             usage_error("cannot read keys from " + keys_path + ": " + reason);
-        frontend = std::make_unique<gfx::KeyScript>(fd);
+        frontend = std::make_unique<frontends::KeyScript>(fd);
     } else {
         std::string reason;
-        frontend = gfx::open_window(window_options, reason);
+        frontend = frontends::open_interactive(window_options, reason);
         if (!frontend) {
             gfx::print_graphics_not_initialized();
             std::fprintf(stderr, "catalogue: cannot open a window: %s (--keys runs without one)\n",
@@ -129,13 +153,15 @@ int main(int argc, char** argv)
             return status_no_window;
         }
     }
+    if (record_fd >= 0)
+        frontend = std::make_unique<frontends::Recording>(std::move(frontend), record_fd, record_path);
     gfx::attach_frontend(frontend.get());
 
     int status = status_ok;
     if (want_screenshot)
         gfx::on_closegraph([&](const gfx::Surface& screen) {
             std::string reason;
-            if (!gfx::write_png(screen, screenshot_path, reason)) {
+            if (!frontends::write_png(screen, screenshot_path, reason)) {
                 std::fprintf(stderr, "catalogue: cannot write %s: %s\n", screenshot_path.c_str(),
                              reason.c_str());
                 status = status_screenshot_failed;

@@ -1,9 +1,9 @@
 #include "frontends/sdl/window_canvas.hpp"
 
-namespace gfx {
+namespace frontends {
 namespace {
 
-bool layout_of(const SDL_PixelFormat& format, frontends::PixelLayout& layout)
+bool layout_of(const SDL_PixelFormat& format, PixelLayout& layout)
 {
     if (format.BytesPerPixel < 2 || format.BytesPerPixel > 4 || format.palette) {
         SDL_SetError("the window's pixel format %s is not supported",
@@ -83,7 +83,7 @@ bool WindowCanvas::begin(CanvasPixels& out, bool& kept)
         return false;
     // Locked texture memory is write-only: it never keeps the last frame.
     kept = false;
-    static const frontends::PixelLayout argb{4, 16, 8, 0, 0, 0, 0, 0xFF000000u};
+    static const PixelLayout argb{4, 16, 8, 0, 0, 0, 0, 0xFF000000u};
     out.layout = argb;
     out.pixels = static_cast<std::uint8_t*>(pixels);
     out.width = width;
@@ -118,4 +118,4 @@ void WindowCanvas::device_reset()
     kept_ = false;
 }
 
-}  // namespace gfx
+}  // namespace frontends

@@ -11,14 +11,14 @@
 #include <span>
 #include <string>
 
-namespace gfx {
+namespace frontends {
 
 // The window's pixels between WindowCanvas::begin and end.
 struct CanvasPixels {
     std::uint8_t* pixels = nullptr;
     int pitch = 0;
     int width = 0, height = 0;
-    frontends::PixelLayout layout;
+    PixelLayout layout;
 };
 
 class WindowCanvas {
@@ -55,4 +55,4 @@ private:
     bool kept_ = false;
 };
 
-}  // namespace gfx
+}  // namespace frontends

@@ -1,7 +1,7 @@
 // Where the 640 x 480 picture goes in the window, and at what size.
 #pragma once
 
-namespace gfx {
+namespace frontends {
 
 struct PictureRect {
     int x = 0, y = 0, width = 0, height = 0;
@@ -24,4 +24,4 @@ PictureRect fit_picture(int width, int height, ScaleMode mode);
 // `width` x `height`; at least 1.
 int whole_scale(int width, int height);
 
-}  // namespace gfx
+}  // namespace frontends

@@ -25,7 +25,7 @@ void draw_message_band(std::string_view cp866, MessageBand& band)
     }
 }
 
-BorderPlace place_message(const gfx::PictureRect& picture, int window_height)
+BorderPlace place_message(const PictureRect& picture, int window_height)
 {
     if (picture.height <= 0)
         return {};

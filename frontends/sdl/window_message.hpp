@@ -31,8 +31,8 @@ void draw_message_band(std::string_view cp866, MessageBand& band);
 // over the picture's top rows.
 struct BorderPlace {
     bool fits = false;
-    gfx::PictureRect rect;
+    PictureRect rect;
 };
-BorderPlace place_message(const gfx::PictureRect& picture, int window_height);
+BorderPlace place_message(const PictureRect& picture, int window_height);
 
 }  // namespace frontends

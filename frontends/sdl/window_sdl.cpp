@@ -6,7 +6,6 @@
 // changed or the window lost it; then only the rows that changed are scaled
 // into the window's own pixels and shown. No GL is involved on X11: the
 // window surface is shared memory the X server copies from.
-#include "frontends/interactive.hpp"
 #include "frontends/key_codes.hpp"
 #include "frontends/pending_keys.hpp"
 #include "frontends/png_file.hpp"
@@ -15,6 +14,7 @@
 #include "frontends/sdl/window_keys.hpp"
 #include "frontends/sdl/window_message.hpp"
 #include "frontends/sdl/window_scaler.hpp"
+#include "frontends/sdl/window_sdl.hpp"
 #include "frontends/sdl/window_system.hpp"
 
 #include <SDL.h>
@@ -26,7 +26,7 @@
 #include <memory>
 #include <string>
 
-namespace gfx {
+namespace frontends {
 namespace {
 
 constexpr char title_plain[] = "catalogue";
@@ -34,7 +34,7 @@ constexpr char title_plain[] = "catalogue";
 // Rectangles shown by one present; more are merged into one.
 constexpr std::size_t max_changed_rects = 32;
 
-class SdlWindow final : public Frontend {
+class SdlWindow final : public gfx::Frontend {
 public:
     explicit SdlWindow(ScaleMode mode) : mode_(mode) {}
     ~SdlWindow() override;
@@ -42,19 +42,22 @@ public:
     SdlWindow& operator=(const SdlWindow&) = delete;
 
     bool open(std::string& reason);
-    std::optional<std::uint8_t> wait_key(const Surface& screen) override;
-    void show_message(std::string_view text) override { show_in_window(text, {}); }
+    std::optional<std::uint8_t> wait_key(const gfx::Surface& screen) override;
+    void show_message(std::string_view text, std::string_view reason) override
+    {
+        show_in_window(text, reason);
+    }
 
 private:
     void handle(const SDL_Event& event);
-    void present(const Surface& screen);
+    void present(const gfx::Surface& screen);
     void lay_out(const CanvasPixels& canvas);
     void draw_picture_rows(const CanvasPixels& canvas, int first, int last);
     void draw_border_message(const CanvasPixels& canvas);
     void fill_black(const CanvasPixels& canvas, const SDL_Rect& rect);
     void changed(const SDL_Rect& rect);
     void frame_failed();
-    void take_screenshot(const Surface& screen);
+    void take_screenshot(const gfx::Surface& screen);
     void toggle_fullscreen();
     void show_in_window(std::string_view text, std::string_view reason);
     void clear_message();
@@ -69,8 +72,8 @@ private:
 
     // What the window shows: the screen's colour numbers as last drawn, with
     // the message band over the top rows when it stands there.
-    std::array<std::uint8_t, screen_width * screen_height> shown_{};
-    Palette shown_palette_{};
+    std::array<std::uint8_t, gfx::screen_width * gfx::screen_height> shown_{};
+    gfx::Palette shown_palette_{};
     std::uint64_t shown_version_ = 0;
     bool shown_valid_ = false;   // shown_ is in the window, at its size
     bool layout_stale_ = true;   // the size or the scale changed
@@ -78,7 +81,7 @@ private:
     bool failure_reported_ = false;
     int canvas_width_ = 0, canvas_height_ = 0;
     PictureRect picture_;
-    frontends::PictureScaler scaler_;
+    PictureScaler scaler_;
     std::array<SDL_Rect, max_changed_rects> changed_{};
     std::size_t changed_count_ = 0;
 
@@ -86,12 +89,12 @@ private:
     bool message_on_ = false;
     bool message_stale_ = false;        // the band changed since it was drawn
     bool border_band_shown_ = false;    // the border holds a band now
-    frontends::MessageBand band_{};
-    frontends::BorderPlace border_place_;
-    frontends::PictureScaler band_scaler_;
+    MessageBand band_{};
+    BorderPlace border_place_;
+    PictureScaler band_scaler_;
 
     std::array<char, 256> title_{};
-    SDL_Rect windowed_{0, 0, screen_width, screen_height};  // before fullscreen
+    SDL_Rect windowed_{0, 0, gfx::screen_width, gfx::screen_height};  // before fullscreen
     bool covering_display_ = false;  // fullscreen without a window manager
 };
 
@@ -137,12 +140,12 @@ bool SdlWindow::open(std::string& reason)
     end_when_display_closes();
 
     // As large as whole screen pixels allow on the desktop's free area.
-    SDL_Rect area{0, 0, screen_width, screen_height};
+    SDL_Rect area{0, 0, gfx::screen_width, gfx::screen_height};
     if (SDL_GetDisplayUsableBounds(0, &area) != 0)
         SDL_GetDisplayBounds(0, &area);
     int scale = whole_scale(area.w, area.h);
     window_ = SDL_CreateWindow(title_plain, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               screen_width * scale, screen_height * scale,
+                               gfx::screen_width * scale, gfx::screen_height * scale,
                                SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) {
         reason = SDL_GetError();
@@ -150,14 +153,14 @@ bool SdlWindow::open(std::string& reason)
     }
     // Smaller, the picture would only shrink: the window manager is asked
     // not to go below the screen's own size.
-    SDL_SetWindowMinimumSize(window_, screen_width, screen_height);
+    SDL_SetWindowMinimumSize(window_, gfx::screen_width, gfx::screen_height);
     // The frame the window manager adds must fit on the desktop as well.
     int top = 0, left = 0, bottom = 0, right = 0;
     if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0) {
         const int framed = whole_scale(area.w - left - right, area.h - top - bottom);
         if (framed != scale) {
             scale = framed;
-            SDL_SetWindowSize(window_, screen_width * scale, screen_height * scale);
+            SDL_SetWindowSize(window_, gfx::screen_width * scale, gfx::screen_height * scale);
             SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
         }
     }
@@ -170,7 +173,7 @@ bool SdlWindow::open(std::string& reason)
     return true;
 }
 
-std::optional<std::uint8_t> SdlWindow::wait_key(const Surface& screen)
+std::optional<std::uint8_t> SdlWindow::wait_key(const gfx::Surface& screen)
 {
     for (;;) {
         if (closed_)
@@ -256,7 +259,7 @@ void SdlWindow::handle(const SDL_Event& event)
         pending_.push(got.code[i]);
 }
 
-void SdlWindow::present(const Surface& screen)
+void SdlWindow::present(const gfx::Surface& screen)
 {
     if (shown_valid_ && !layout_stale_ && !repaint_ && !message_stale_ &&
         screen.version() == shown_version_)
@@ -277,13 +280,13 @@ void SdlWindow::present(const Surface& screen)
     const bool band_over = message_on_ && !border_place_.fits;
     const std::uint8_t* from = screen.pixels().data();
     int run = -1;  // the first changed row of the rows being collected
-    for (int y = 0; y < screen_height; ++y) {
-        const std::uint8_t* want = band_over && y < frontends::message_band_height
-                                       ? band_.data() + y * screen_width
-                                       : from + y * screen_width;
-        std::uint8_t* row = shown_.data() + y * screen_width;
-        if (all || std::memcmp(row, want, screen_width) != 0) {
-            std::memcpy(row, want, screen_width);
+    for (int y = 0; y < gfx::screen_height; ++y) {
+        const std::uint8_t* want = band_over && y < message_band_height
+                                       ? band_.data() + y * gfx::screen_width
+                                       : from + y * gfx::screen_width;
+        std::uint8_t* row = shown_.data() + y * gfx::screen_width;
+        if (all || std::memcmp(row, want, gfx::screen_width) != 0) {
+            std::memcpy(row, want, gfx::screen_width);
             if (run < 0)
                 run = y;
         } else if (run >= 0) {
@@ -292,7 +295,7 @@ void SdlWindow::present(const Surface& screen)
         }
     }
     if (run >= 0)
-        draw_picture_rows(canvas, run, screen_height - 1);
+        draw_picture_rows(canvas, run, gfx::screen_height - 1);
     shown_version_ = screen.version();
     shown_valid_ = true;
 
@@ -300,7 +303,7 @@ void SdlWindow::present(const Surface& screen)
     const SDL_Rect band_rect{border_place_.rect.x, border_place_.rect.y, border_place_.rect.width,
                              border_place_.rect.height};
     if (band_below && (all || message_stale_ || !border_band_shown_)) {
-        band_scaler_.draw({band_, screen_width, frontends::message_band_height}, shown_palette_,
+        band_scaler_.draw({band_, gfx::screen_width, message_band_height}, shown_palette_,
                           canvas.layout,
                           canvas.pixels + band_rect.y * canvas.pitch +
                               band_rect.x * canvas.layout.bytes_per_pixel,
@@ -326,10 +329,10 @@ void SdlWindow::lay_out(const CanvasPixels& canvas)
     canvas_width_ = canvas.width;
     canvas_height_ = canvas.height;
     picture_ = fit_picture(canvas.width, canvas.height, mode_);
-    scaler_.resize(screen_width, screen_height, picture_.width, picture_.height);
-    border_place_ = frontends::place_message(picture_, canvas.height);
+    scaler_.resize(gfx::screen_width, gfx::screen_height, picture_.width, picture_.height);
+    border_place_ = place_message(picture_, canvas.height);
     if (border_place_.fits)
-        band_scaler_.resize(screen_width, frontends::message_band_height,
+        band_scaler_.resize(gfx::screen_width, message_band_height,
                             border_place_.rect.width, border_place_.rect.height);
     const PictureRect& p = picture_;
     const int right = p.x + p.width, bottom = p.y + p.height;
@@ -350,7 +353,7 @@ void SdlWindow::draw_picture_rows(const CanvasPixels& canvas, int first, int las
     if (target_first > target_last)
         return;
     const int y = picture_.y + target_first;
-    scaler_.draw({shown_, screen_width, screen_height}, shown_palette_, canvas.layout,
+    scaler_.draw({shown_, gfx::screen_width, gfx::screen_height}, shown_palette_, canvas.layout,
                  canvas.pixels + y * canvas.pitch + picture_.x * canvas.layout.bytes_per_pixel,
                  canvas.pitch, target_first, target_last);
     changed({picture_.x, y, picture_.width, target_last - target_first + 1});
@@ -360,7 +363,7 @@ void SdlWindow::fill_black(const CanvasPixels& canvas, const SDL_Rect& rect)
 {
     if (rect.w <= 0 || rect.h <= 0)
         return;
-    frontends::fill_pixels(canvas.pixels + rect.y * canvas.pitch +
+    fill_pixels(canvas.pixels + rect.y * canvas.pitch +
                                rect.x * canvas.layout.bytes_per_pixel,
                            canvas.pitch, rect.w, rect.h, canvas.layout,
                            canvas.layout.pack(0, 0, 0));
@@ -393,7 +396,7 @@ void SdlWindow::frame_failed()
     show_in_window("Cannot draw the window's picture", why);
 }
 
-void SdlWindow::take_screenshot(const Surface& screen)
+void SdlWindow::take_screenshot(const gfx::Surface& screen)
 {
     std::string path, reason;
     if (write_numbered_png(screen, path, reason)) {
@@ -446,9 +449,9 @@ void SdlWindow::show_in_window(std::string_view text, std::string_view reason)
         std::snprintf(line.data(), line.size(), "%.*s (%.*s)", static_cast<int>(text.size()),
                       text.data(), static_cast<int>(reason.size()), reason.data());
     set_title(line.data());
-    std::uint8_t cp866[screen_width / 8];
+    std::uint8_t cp866[gfx::screen_width / 8];
     const std::size_t count = text_to_cp866(line.data(), cp866, sizeof cp866);
-    frontends::draw_message_band({reinterpret_cast<const char*>(cp866), count}, band_);
+    draw_message_band({reinterpret_cast<const char*>(cp866), count}, band_);
     message_on_ = true;
     message_stale_ = true;
 }
@@ -475,7 +478,7 @@ void SdlWindow::set_title(std::string_view message)
 
 }  // namespace
 
-std::unique_ptr<Frontend> open_window(const WindowOptions& options, std::string& reason)
+std::unique_ptr<gfx::Frontend> open_sdl_window(const WindowOptions& options, std::string& reason)
 {
     auto window = std::make_unique<SdlWindow>(options.whole_multiples ? ScaleMode::integer
                                                                       : ScaleMode::fit);
@@ -484,4 +487,4 @@ std::unique_ptr<Frontend> open_window(const WindowOptions& options, std::string&
     return window;
 }
 
-}  // namespace gfx
+}  // namespace frontends

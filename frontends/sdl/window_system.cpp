@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace gfx {
+namespace frontends {
 namespace {
 
 bool named(const char* driver, const char* name) { return std::strcmp(driver, name) == 0; }
@@ -118,4 +118,4 @@ void display_closed()
     _exit(3);
 }
 
-}  // namespace gfx
+}  // namespace frontends

@@ -5,7 +5,7 @@
 
 #include <SDL.h>
 
-namespace gfx {
+namespace frontends {
 
 // Whether the user named SDL's video driver (SDL_VIDEODRIVER).
 bool user_chose_driver();
@@ -46,4 +46,4 @@ bool display_was_lost(SDL_Window* window);
 // "catalogue: the display closed" on standard error; exit status 3.
 [[noreturn]] void display_closed();
 
-}  // namespace gfx
+}  // namespace frontends

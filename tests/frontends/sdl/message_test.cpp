@@ -8,9 +8,9 @@
 #include <ostream>
 #include <string>
 
-namespace gfx {
+namespace frontends {
 void PrintTo(const PictureRect& r, std::ostream* os);  // in fit_test.cpp
-}  // namespace gfx
+}  // namespace frontends
 
 namespace {
 
@@ -64,10 +64,10 @@ TEST(MessageBandTest, EmptyTextAPlainBand)
 }
 
 struct PlaceCase {
-    gfx::PictureRect picture;
+    frontends::PictureRect picture;
     int window_height;
     bool fits;
-    gfx::PictureRect rect;
+    frontends::PictureRect rect;
 };
 
 class PlaceMessageTest : public ::testing::TestWithParam<PlaceCase> {};
