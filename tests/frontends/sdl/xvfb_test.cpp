@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <initializer_list>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -202,6 +203,21 @@ protected:
         return differ;
     }
 
+    struct Sized {
+        int width, height;
+        frontends::PictureRect picture;  // where the screen goes at that size
+    };
+
+    // Resizes the window to each size in turn and expects `screen` shown as said.
+    void expect_pictures(const PngImage& screen, std::initializer_list<Sized> sizes)
+    {
+        for (const Sized& s : sizes) {
+            resize(s.width, s.height);
+            EXPECT_EQ(wait_for_picture(screen, s.width, s.height, s.picture), 0u)
+                << s.width << " x " << s.height;
+        }
+    }
+
     void resize(int width, int height)
     {
         ASSERT_EQ(run_shell("xdotool windowsize --sync " + std::to_string(window_) + " " +
@@ -321,17 +337,15 @@ TEST_F(WindowTest, ShowsTheScreenSharpAndWholeAtEverySize)
     open_window();
     // 1280 x 1024 desktop: twice the screen.
     EXPECT_EQ(wait_for_picture(start, 1280, 960, {0, 0, 1280, 960}), 0u);
-    // Fit: the largest 4:3 picture, black bars on one side only.
-    resize(1000, 600);
-    EXPECT_EQ(wait_for_picture(start, 1000, 600, {100, 0, 800, 600}), 0u);
-    resize(1200, 700);
-    EXPECT_EQ(wait_for_picture(start, 1200, 700, {133, 0, 933, 700}), 0u);
-    resize(1280, 990);
-    EXPECT_EQ(wait_for_picture(start, 1280, 990, {0, 15, 1280, 960}), 0u);
-    // Smaller than asked for (no window manager to keep the minimum): the
-    // whole picture, shrunk, never cut.
-    resize(500, 400);
-    EXPECT_EQ(wait_for_picture(start, 500, 400, {0, 12, 500, 375}), 0u);
+    expect_pictures(start, {
+        // Fit: the largest 4:3 picture, black bars on one side only.
+        {1000, 600, {100, 0, 800, 600}},
+        {1200, 700, {133, 0, 933, 700}},
+        {1280, 990, {0, 15, 1280, 960}},
+        // Smaller than asked for (no window manager to keep the minimum):
+        // the whole picture, shrunk, never cut.
+        {500, 400, {0, 12, 500, 375}},
+    });
     type("x");
     EXPECT_EQ(exit_status(), 0);
 }
@@ -341,16 +355,15 @@ TEST_F(WindowTest, IntegerScaleAndCtrlF11SwitchingIt)
     const PngImage start = read_png(key_script_screenshot(""));
     open_window({"--scale=integer", "--screenshot", "window.png"});
     EXPECT_EQ(wait_for_picture(start, 1280, 960, {0, 0, 1280, 960}), 0u);
-    resize(1000, 600);
-    EXPECT_EQ(wait_for_picture(start, 1000, 600, {180, 60, 640, 480}), 0u);
-    resize(1200, 700);
-    EXPECT_EQ(wait_for_picture(start, 1200, 700, {280, 110, 640, 480}), 0u);
+    expect_pictures(start, {
+        {1000, 600, {180, 60, 640, 480}},
+        {1200, 700, {280, 110, 640, 480}},
+    });
     key("ctrl+F11");
     EXPECT_EQ(wait_for_picture(start, 1200, 700, {133, 0, 933, 700}), 0u);
     key("ctrl+F11");
     EXPECT_EQ(wait_for_picture(start, 1200, 700, {280, 110, 640, 480}), 0u);
-    resize(500, 400);
-    EXPECT_EQ(wait_for_picture(start, 500, 400, {0, 12, 500, 375}), 0u);
+    expect_pictures(start, {{500, 400, {0, 12, 500, 375}}});
     type("x");
     ASSERT_EQ(exit_status(), 0);
     // The program never saw Ctrl+F11.
@@ -445,7 +458,7 @@ TEST_F(WindowTest, RecordedSessionReplaysToTheSameScreenAndData)
     const std::string codes = "n1\rMilkk\b\r" + std::string("\0;", 2) +
                               "\r2w\rDairy\r+4\rn2\rTea\r\r\r\r\rqs" + std::string("\0K", 2) +
                               "n3\rCo";
-    ASSERT_EQ(wait_for_picture(read_png(key_script_screenshot(codes)), 1280, 960, 0, 0, 2), 0u);
+    ASSERT_EQ(wait_for_picture(read_png(key_script_screenshot(codes)), 1280, 960, {0, 0, 1280, 960}), 0u);
     close_window(window_);
     ASSERT_EQ(exit_status(), 0) << read_file(dir_ + "/err");
     EXPECT_EQ(read_file(dir_ + "/session.keys"), codes);
