@@ -13,6 +13,16 @@ namespace {
 KeyCodes single(std::uint8_t code) { return {1, {code, 0}}; }
 KeyCodes extended(std::uint8_t scan) { return {2, {0, scan}}; }
 
+// 1-26 for a Latin letter of either case, 0 for anything else.
+int latin_letter_number(char32_t c)
+{
+    if (c >= U'a' && c <= U'z')
+        return static_cast<int>(c - U'a') + 1;
+    if (c >= U'A' && c <= U'Z')
+        return static_cast<int>(c - U'A') + 1;
+    return 0;
+}
+
 iconv_t no_conversion() { return reinterpret_cast<iconv_t>(-1); }
 
 // The length of the UTF-8 sequence that starts with `lead`, 1 for a stray byte.
@@ -62,12 +72,12 @@ KeyCodes codes_for(Key key)
     return {};
 }
 
-KeyCodes ctrl_letter(char letter)
+KeyCodes ctrl_letter(char32_t key_character, char place_letter)
 {
-    if (letter >= 'a' && letter <= 'z')
-        return single(static_cast<std::uint8_t>(letter - 'a' + 1));
-    if (letter >= 'A' && letter <= 'Z')
-        return single(static_cast<std::uint8_t>(letter - 'A' + 1));
+    const char32_t letter = latin_letter_number(key_character) ? key_character
+                                                               : char32_t(place_letter);
+    if (const int number = latin_letter_number(letter))
+        return single(static_cast<std::uint8_t>(number));
     return {};
 }
 

@@ -25,8 +25,12 @@ struct KeyCodes {
 
 KeyCodes codes_for(Key key);
 
-// Ctrl with a letter a-z (either case) gives 1-26; anything else gives nothing.
-KeyCodes ctrl_letter(char letter);
+// Ctrl with a letter key gives 1-26. The letter is the key's own character
+// when that is a Latin letter (either case); otherwise, as a PC keyboard gave
+// control codes by key position, the Latin letter at the key's place on a US
+// keyboard (`place_letter`, 0 for a place without one). Anything else gives
+// nothing.
+KeyCodes ctrl_letter(char32_t key_character, char place_letter);
 
 // Converts UTF-8 text to code page 866, one byte per character; characters
 // code page 866 has no byte for are dropped, and so is malformed input.

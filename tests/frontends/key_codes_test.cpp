@@ -1,5 +1,6 @@
-// Typed text as code page 866 bytes when the C library has no conversion to
-// code page 866: ASCII still comes through, and the user is told once.
+// Ctrl with a letter key, and typed text as code page 866 bytes when the C
+// library has no conversion to code page 866: ASCII still comes through, and
+// the user is told once.
 #include "frontends/key_codes.hpp"
 #include "graphics/frontend.hpp"
 #include "tests/support/program_fixture.hpp"
@@ -9,8 +10,40 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
+
+TEST(CtrlLetter, TheKeysOwnLatinLetterElseTheLetterOfItsPlace)
+{
+    const struct {
+        char32_t key_character;
+        char place_letter;
+        std::vector<int> expected;
+        const char* what;
+    } table[] = {
+        {U'a', 0, {1}, "a"},
+        {U'A', 0, {1}, "A, shifted"},
+        {U'z', 0, {26}, "z"},
+        {U'Z', 0, {26}, "Z"},
+        {U'q', 'a', {17}, "a Latin layout's own letter wins over the place"},
+        {U'ф', 'a', {1}, "a Russian layout: the place, as given in lower case"},
+        {U'с', 'C', {3}, "a Russian layout: the place, as given in upper case"},
+        {U'1', 'a', {1}, "a digit at a letter's place"},
+        {0, 'z', {26}, "no character"},
+        {U'1', 0, {}, "a digit key"},
+        {U'ж', 0, {}, "a Russian letter at a place without a Latin letter"},
+        {0, 0, {}, "nothing"},
+        {U'@', '[', {}, "just below A"},
+        {U'[', '@', {}, "just above Z"},
+        {U'`', '{', {}, "just below a, just above z"},
+        {U'a' + 0x10000, 0, {}, "a character far above ASCII"},
+    };
+    for (const auto& row : table) {
+        const gfx::KeyCodes codes = gfx::ctrl_letter(row.key_character, row.place_letter);
+        EXPECT_EQ(std::vector<int>(codes.code, codes.code + codes.count), row.expected) << row.what;
+    }
+}
 
 iconv_t no_cp866(const char*, const char*)
 {
