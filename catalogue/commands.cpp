@@ -49,7 +49,11 @@ void catalogue_main()
 {
     initgr();
     setscr();
-    while (command(getch())) {
+    try {
+        while (command(getch())) {
+        }
+    } catch (const gfx::InputClosed&) {
+        // No key will come again: the program ends as after X.
     }
     closegraph();
 }

@@ -41,11 +41,7 @@ ScriptedKeys& ProgramTest::run_session(std::string codes,
     // Keep the last picture: closegraph would empty the screen.
     gfx::Surface last;
     gfx::on_closegraph([&last](const gfx::Surface& s) { last = s; });
-    try {
-        catalogue_main();
-    } catch (const gfx::InputClosed&) {
-        closegraph();
-    }
+    catalogue_main();
     gfx::on_closegraph(nullptr);
     gfx::screen() = last;
     return script;
