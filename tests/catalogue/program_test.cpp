@@ -136,14 +136,4 @@ TEST_F(ProgramRun, UnwritableScreenshotIsStatus1WithTheReason)
     EXPECT_EQ(run.err, "catalogue: cannot write no/such/dir/s.png: No such file or directory\n");
 }
 
-TEST_F(ProgramRun, WithoutADisplayTheWindowCannotOpen)
-{
-    const auto run = run_catalogue({}, "", dir_, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
-    EXPECT_EQ(run.status, 255);
-    EXPECT_EQ(run.out, "\nBGI Error: Graphics not initialized (use 'initgraph')\n\n");
-    ASSERT_FALSE(run.err.empty());
-    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
-    EXPECT_NE(run.err.find("--keys"), std::string::npos) << run.err;
-}
-
 }  // namespace

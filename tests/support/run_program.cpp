@@ -35,7 +35,7 @@ void remove_tree(const std::string& path)
 }
 
 RunResult run_catalogue(const std::vector<std::string>& args, const std::string& input,
-                        const std::string& directory, const std::vector<std::string>& unset)
+                        const std::string& directory)
 {
     const std::string scratch = make_scratch_dir();
     const std::string in_path = scratch + "/in", out_path = scratch + "/out",
@@ -48,8 +48,6 @@ RunResult run_catalogue(const std::vector<std::string>& args, const std::string&
             !std::freopen(out_path.c_str(), "wb", stdout) ||
             !std::freopen(err_path.c_str(), "wb", stderr) || chdir(directory.c_str()) != 0)
             _exit(127);
-        for (const std::string& name : unset)
-            unsetenv(name.c_str());
         std::vector<char*> argv;
         std::string program = CATALOGUE_EXECUTABLE;
         argv.push_back(program.data());

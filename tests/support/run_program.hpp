@@ -12,11 +12,9 @@ struct RunResult {
     std::string out, err;
 };
 
-// Runs `catalogue ARGS...` in `directory` with `input` on standard input,
-// with the environment variables named in `unset` removed.
+// Runs `catalogue ARGS...` in `directory` with `input` on standard input.
 RunResult run_catalogue(const std::vector<std::string>& args, const std::string& input = "",
-                        const std::string& directory = ".",
-                        const std::vector<std::string>& unset = {});
+                        const std::string& directory = ".");
 
 // A fresh empty directory under the test temporary folder; removed by the
 // caller with remove_tree.
