@@ -116,9 +116,7 @@ TEST_F(CommandTest, OtherKeysChangeNothing)
         ScriptedKeys& script = keys("");
         EXPECT_TRUE(command(code)) << code;
         EXPECT_EQ(script.keys_left(), 0u);
-        EXPECT_TRUE(std::equal(before.pixels().begin(), before.pixels().end(),
-                               screen().pixels().begin()))
-            << "code " << code;
+        EXPECT_TRUE(same(before, screen())) << "code " << code;
         EXPECT_EQ(std::memcmp(table_before, list, sizeof list), 0) << "code " << code;
         EXPECT_EQ(number, 3);
     }
@@ -138,7 +136,7 @@ TEST_F(CommandTest, ExtendedKeysAreIgnoredWholly)
         EXPECT_EQ(number, 3);
     }
     EXPECT_FALSE(saved());
-    EXPECT_TRUE(std::equal(before.pixels().begin(), before.pixels().end(), screen().pixels().begin()));
+    EXPECT_TRUE(same(before, screen()));
 }
 
 TEST_F(CommandTest, SessionStopsReadingAtX)

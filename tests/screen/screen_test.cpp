@@ -11,7 +11,11 @@
 
 namespace {
 
+using testing_support::EntryFields;
+using testing_support::field_left;
+using testing_support::fields_of;
 using testing_support::stamp;
+using testing_support::stamp_entry;
 
 class ScreenTest : public testing_support::ProgramTest {
 protected:
@@ -39,12 +43,10 @@ protected:
         // The legend's second piece starts with spaces over the end of the first.
         stamp(s, 0, 10,
               "Save  Q sorting name   Y sorting godn  F sorting garant   New   Delete    eXit.", 15);
-        stamp(s, 0, 25, "Num", 14);
-        stamp(s, 70, 25, "Name", 14);
-        stamp(s, 200, 25, "Godn", 14);
-        stamp(s, 320, 25, "Garant", 14);
-        stamp(s, 420, 25, "Proiz", 14);
-        stamp(s, 520, 25, "Temperature", 14);
+        // The column heads stand above the fields.
+        const EntryFields heads = {"Num", "Name", "Godn", "Garant", "Proiz", "Temperature"};
+        for (std::size_t f = 0; f < heads.size(); ++f)
+            stamp(s, field_left[f], 25, heads[f], 14);
         return s;
     }
 
@@ -102,13 +104,8 @@ TEST_F(ScreenTest, DrawlistDrawsEachEntryInItsColumnsInTheCurrentColour)
     drawlist();
 
     gfx::Surface expected = expected_frame();
-    const int xs[] = {0, 70, 200, 320, 420, 520};
-    for (int i = 0; i < number; ++i) {
-        const char* fields[] = {list[i].num,    list[i].name,  list[i].godn,
-                                list[i].garant, list[i].proiz, list[i].temper};
-        for (int f = 0; f < 6; ++f)
-            stamp(expected, xs[f], 40 + 10 * i, fields[f], 15);
-    }
+    for (int i = 0; i < number; ++i)
+        stamp_entry(expected, i, fields_of(list[i]), 15);
     EXPECT_EQ(difference(expected), "");
     EXPECT_EQ(gfx::drawing_state().colour, 15) << "drawlist sets no colour";
     EXPECT_EQ(gfx::drawing_state().viewport, (gfx::Rect{0, 40, 639, 430}));

@@ -111,12 +111,6 @@ protected:
         return out;
     }
 
-    static bool same(const gfx::Surface& a, const gfx::Surface& b)
-    {
-        return std::equal(a.pixels().begin(), a.pixels().end(), b.pixels().begin()) &&
-               a.palette() == b.palette();
-    }
-
     // Runs `body` in a child process as a user who is not the owner of the
     // directory (root gives up its rights; others stay who they are) and
     // returns what the child passed to _exit.

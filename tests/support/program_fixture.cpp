@@ -4,6 +4,8 @@
 #include "record/record.hpp"
 #include "graphics/graphics.hpp"
 
+#include <algorithm>
+
 namespace testing_support {
 
 std::optional<std::uint8_t> ScriptedKeys::wait_key(const gfx::Surface&)
@@ -48,6 +50,11 @@ ScriptedKeys& ProgramTest::run_session(std::string codes,
 }
 
 const gfx::Surface& ProgramTest::screen() const { return gfx::screen(); }
+
+bool ProgramTest::same(const gfx::Surface& a, const gfx::Surface& b)
+{
+    return std::equal(a.pixels().begin(), a.pixels().end(), b.pixels().begin()) && a.palette() == b.palette();
+}
 
 std::string ProgramTest::picture(int left, int top, int right, int bottom) const
 {

@@ -74,21 +74,7 @@ protected:
     // until the window shows and has the keyboard.
     void open_window(const std::vector<std::string>& args = {})
     {
-        pid_ = fork();
-        if (pid_ == 0) {
-            if (chdir(dir_.c_str()) != 0 || !std::freopen("/dev/null", "r", stdin) ||
-                !std::freopen((dir_ + "/out").c_str(), "w", stdout) ||
-                !std::freopen((dir_ + "/err").c_str(), "w", stderr))
-                _exit(127);
-            std::vector<std::string> copies(args);
-            std::string program = CATALOGUE_EXECUTABLE;
-            std::vector<char*> argv{program.data()};
-            for (auto& a : copies)
-                argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(program.c_str(), argv.data());
-            _exit(127);
-        }
+        pid_ = start_catalogue(args, dir_, "/dev/null", dir_ + "/out", dir_ + "/err");
         std::string out;
         ASSERT_EQ(run_shell("timeout 60 xdotool search --sync --onlyvisible --name '^catalogue$'",
                             out),
