@@ -1,13 +1,13 @@
 #include "frontends/key_codes.hpp"
 
-#include "graphics/frontend.hpp"
+#include "graphics/messages.hpp"
 
 #include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
-namespace gfx {
+namespace frontends {
 namespace {
 
 KeyCodes single(std::uint8_t code) { return {1, {code, 0}}; }
@@ -147,7 +147,7 @@ void Cp866Text::tell_lost()
     std::snprintf(message.data(), message.size(),
                   "Only ASCII can be typed: no conversion from UTF-8 to code page 866 (%s)",
                   std::strerror(open_error_));
-    show_message(message.data());
+    gfx::show_message(message.data());
 }
 
-}  // namespace gfx
+}  // namespace frontends

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace gfx {
+namespace frontends {
 
 // The keys that give no text.
 enum class Key {
@@ -60,4 +60,4 @@ private:
     bool told_ = false;
 };
 
-}  // namespace gfx
+}  // namespace frontends

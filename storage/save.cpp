@@ -4,7 +4,7 @@
 #include "storage/save.hpp"
 
 #include "record/record.hpp"
-#include "graphics/frontend.hpp"
+#include "graphics/messages.hpp"
 
 #include <cerrno>
 #include <climits>
@@ -100,12 +100,12 @@ void resolve_links(char (&path)[PATH_MAX])
 
 // Writes over the file where it stands, truncating it first: for a directory
 // that takes no new file, and for what is not a regular file (a device, a pipe).
-void save_in_place(const char* path, const Contents& contents)
+bool save_in_place(const char* path, const Contents& contents)
 {
     const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) {
         gfx::show_message(cannot_open);
-        return;
+        return false;
     }
     bool ok = write_all(fd, contents.bytes, contents.size);
     struct stat info;
@@ -115,6 +115,7 @@ void save_in_place(const char* path, const Contents& contents)
         ok = false;
     if (!ok)
         gfx::show_message(cannot_write);
+    return ok;
 }
 
 // Makes the rename itself last: syncs the directory that holds `path`.
@@ -143,7 +144,8 @@ mode_t current_umask()
 
 }  // namespace
 
-void savelist()
+// Writes the table to data.dat; false when it could not (the user was told).
+static bool write_table()
 {
     static Contents contents;
     contents.size = 0;
@@ -159,28 +161,26 @@ void savelist()
     // the temporary file must not be renamed over the link.
     if (!exists && errno != ENOENT) {
         gfx::show_message(cannot_open);
-        return;
+        return false;
     }
     if (exists && S_ISDIR(old.st_mode)) {
         gfx::show_message(cannot_open);
-        return;
+        return false;
     }
-    if (exists && !S_ISREG(old.st_mode)) {
-        save_in_place(target, contents);
-        return;
-    }
+    if (exists && !S_ISREG(old.st_mode))
+        return save_in_place(target, contents);
 
     // A write-protected data.dat stays as it is: replacing it through the
     // directory would get round the protection.
     if (exists && access(target, W_OK) != 0) {
         gfx::show_message(cannot_open);
-        return;
+        return false;
     }
 
     char temp[PATH_MAX];
     if (std::strlen(target) + sizeof ".XXXXXX" > sizeof temp) {
         gfx::show_message(cannot_open);
-        return;
+        return false;
     }
     std::strcpy(temp, target);
     std::strcat(temp, ".XXXXXX");
@@ -189,10 +189,9 @@ void savelist()
         // A directory that takes no new file may still hold a writable
         // data.dat (checked above).
         if ((errno == EACCES || errno == EPERM) && exists)
-            save_in_place(target, contents);
-        else
-            gfx::show_message(cannot_open);
-        return;
+            return save_in_place(target, contents);
+        gfx::show_message(cannot_open);
+        return false;
     }
 
     const mode_t mode = exists ? (old.st_mode & 07777) : (0666 & ~current_umask());
@@ -204,12 +203,21 @@ void savelist()
     if (!ok) {
         unlink(temp);
         gfx::show_message(cannot_write);
-        return;
+        return false;
     }
     if (rename(temp, target) != 0) {
         unlink(temp);
         gfx::show_message(cannot_open);
-        return;
+        return false;
     }
     sync_directory_of(target);
+    return true;
+}
+
+void savelist()
+{
+    if (!write_table())
+        return;
+    mark_table_saved();
+    gfx::show_unsaved(false);
 }

@@ -40,7 +40,7 @@ TEST(CtrlLetter, TheKeysOwnLatinLetterElseTheLetterOfItsPlace)
         {U'a' + 0x10000, 0, {}, "a character far above ASCII"},
     };
     for (const auto& row : table) {
-        const gfx::KeyCodes codes = gfx::ctrl_letter(row.key_character, row.place_letter);
+        const frontends::KeyCodes codes = frontends::ctrl_letter(row.key_character, row.place_letter);
         EXPECT_EQ(std::vector<int>(codes.code, codes.code + codes.count), row.expected) << row.what;
     }
 }
@@ -51,7 +51,7 @@ iconv_t no_cp866(const char*, const char*)
     return reinterpret_cast<iconv_t>(-1);
 }
 
-std::string converted(gfx::Cp866Text& text, std::string_view utf8, std::size_t capacity = 32)
+std::string converted(frontends::Cp866Text& text, std::string_view utf8, std::size_t capacity = 32)
 {
     std::uint8_t out[32];
     return std::string(out, out + text.convert(utf8, out, capacity));
@@ -67,7 +67,7 @@ protected:
 
 TEST_F(WithoutConversion, AsciiComesThroughAndTheFirstLossIsToldOnce)
 {
-    gfx::Cp866Text text(no_cp866);
+    frontends::Cp866Text text(no_cp866);
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(converted(text, "Ab 1"), "Ab 1");
     EXPECT_TRUE(window_.messages.empty()) << "nothing was lost yet";
@@ -80,11 +80,12 @@ TEST_F(WithoutConversion, AsciiComesThroughAndTheFirstLossIsToldOnce)
     EXPECT_EQ(err, expected + "\n");
     ASSERT_EQ(window_.messages.size(), 1u);
     EXPECT_EQ(window_.messages[0], expected);
+    EXPECT_EQ(window_.reasons[0], "") << "the reason is part of the one line";
 }
 
 TEST_F(WithoutConversion, KeepsToTheRoomAndDropsMalformedInput)
 {
-    gfx::Cp866Text text(no_cp866);
+    frontends::Cp866Text text(no_cp866);
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(converted(text, "abc", 2), "ab");
     EXPECT_EQ(converted(text, "abc", 0), "");
@@ -97,7 +98,7 @@ TEST_F(WithoutConversion, KeepsToTheRoomAndDropsMalformedInput)
 TEST_F(WithoutConversion, AConversionThatOpensTellsNothing)
 {
     // A character code page 866 has no byte for is dropped without a word.
-    gfx::Cp866Text text;
+    frontends::Cp866Text text;
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(converted(text, "a€ж"), "a\xA6");
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");

@@ -3,6 +3,7 @@
 #include "catalogue/commands.hpp"
 #include "record/record.hpp"
 #include "graphics/graphics.hpp"
+#include "graphics/test_hook.hpp"
 
 #include <algorithm>
 
@@ -15,6 +16,18 @@ std::optional<std::uint8_t> ScriptedKeys::wait_key(const gfx::Surface&)
     if (next_ == keys_.size())
         return std::nullopt;
     return static_cast<std::uint8_t>(keys_[next_++]);
+}
+
+void ScriptedKeys::show_table(std::span<const gfx::RowText> rows)
+{
+    table.clear();
+    for (const gfx::RowText& row : rows) {
+        std::string line;
+        for (std::string_view field : row.fields)
+            line.append(field).append("|");
+        line.pop_back();
+        table.push_back(line);
+    }
 }
 
 void ProgramTest::SetUp()
@@ -45,7 +58,7 @@ ScriptedKeys& ProgramTest::run_session(std::string codes,
     gfx::on_closegraph([&last](const gfx::Surface& s) { last = s; });
     catalogue_main();
     gfx::on_closegraph(nullptr);
-    gfx::screen() = last;
+    gfx::replace_screen_for_test(last);
     return script;
 }
 
