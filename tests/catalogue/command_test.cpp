@@ -5,6 +5,7 @@
 #include "screen/screen.hpp"
 #include "tests/support/program_fixture.hpp"
 #include "tests/support/run_program.hpp"
+#include "tests/support/scratch_dir.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +15,6 @@
 
 namespace {
 
-using testing_support::make_scratch_dir;
-using testing_support::remove_tree;
 using testing_support::ScriptedKeys;
 
 class CommandTest : public testing_support::ProgramTest {
@@ -23,9 +22,6 @@ protected:
     void SetUp() override
     {
         ProgramTest::SetUp();
-        scratch_ = make_scratch_dir();
-        old_dir_ = std::filesystem::current_path();
-        std::filesystem::current_path(scratch_);
         start();
     }
     // The frame, and three entries in a different order for each sort key.
@@ -39,12 +35,6 @@ protected:
         add(1, "b", "Apple", "10", "3y");
         add(2, "c", "Fig", "20", "2y");
         drawlist();
-    }
-    void TearDown() override
-    {
-        std::filesystem::current_path(old_dir_);
-        remove_tree(scratch_);
-        ProgramTest::TearDown();
     }
     static void add(int slot, const char* num, const char* name, const char* godn, const char* garant)
     {
@@ -63,8 +53,7 @@ protected:
     }
     static bool saved() { return std::filesystem::exists("data.dat"); }
 
-    std::string scratch_;
-    std::filesystem::path old_dir_;
+    const testing_support::ScratchDir scratch_{testing_support::ScratchDir::Enter::yes};
 };
 
 TEST_F(CommandTest, EachLetterInEitherCaseRunsItsCommand)

@@ -6,6 +6,7 @@
 #include "tests/support/png_read.hpp"
 #include "tests/support/program_fixture.hpp"
 #include "tests/support/run_program.hpp"
+#include "tests/support/scratch_dir.hpp"
 
 #include <gtest/gtest.h>
 
@@ -16,34 +17,22 @@
 
 namespace {
 
-using testing_support::make_scratch_dir;
 using testing_support::read_png;
-using testing_support::remove_tree;
 using testing_support::run_catalogue;
 
 class ProgramRun : public testing_support::ProgramTest {
 protected:
-    void SetUp() override
-    {
-        ProgramTest::SetUp();
-        dir_ = make_scratch_dir();
-    }
-    void TearDown() override
-    {
-        remove_tree(dir_);
-        ProgramTest::TearDown();
-    }
-    std::string path(const std::string& name) const { return dir_ + "/" + name; }
+    std::string path(const std::string& name) const { return dir_.path(name); }
     void write(const std::string& name, const std::string& bytes) const
     {
         std::ofstream(path(name), std::ios::binary) << bytes;
     }
-    std::string dir_;
+    const testing_support::ScratchDir dir_;
 };
 
 TEST_F(ProgramRun, ScreenshotOfTheFrameIsAPalettePngOfColourNumbers)
 {
-    const auto run = run_catalogue({"--keys", "-", "--screenshot", "frame.png"}, "x", dir_);
+    const auto run = run_catalogue({"--keys", "-", "--screenshot", "frame.png"}, "x", dir_.path());
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "");
@@ -71,7 +60,7 @@ TEST_F(ProgramRun, ScreenshotOfTheFrameIsAPalettePngOfColourNumbers)
 TEST_F(ProgramRun, KeyFileRunsTheSessionAndEndsWhenTheKeysRunOut)
 {
     write("keys", "N7\rTea\r1y\r\r\r\r");  // no X: the keys simply end
-    const auto run = run_catalogue({"--keys", "keys", "--screenshot", "shot.png"}, "", dir_);
+    const auto run = run_catalogue({"--keys", "keys", "--screenshot", "shot.png"}, "", dir_.path());
     ASSERT_EQ(run.status, 0) << run.err;
     const auto png = read_png(path("shot.png"));
 
@@ -85,7 +74,7 @@ TEST_F(ProgramRun, KeyFileRunsTheSessionAndEndsWhenTheKeysRunOut)
 
 TEST_F(ProgramRun, EndsAtXWithoutReadingFurther)
 {
-    const auto run = run_catalogue({"--keys", "-"}, "xN1\r", dir_);
+    const auto run = run_catalogue({"--keys", "-"}, "xN1\r", dir_.path());
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "");
@@ -109,7 +98,7 @@ TEST_F(ProgramRun, BadUsageIsOneLineAndStatus2)
         {{"--keys", "adir"}, "catalogue: cannot read keys from adir: Is a directory\n"},
     };
     for (const Case& c : cases) {
-        const auto run = run_catalogue(c.args, "x", dir_);
+        const auto run = run_catalogue(c.args, "x", dir_.path());
         EXPECT_EQ(run.status, 2) << c.err;
         EXPECT_EQ(run.err, c.err);
         EXPECT_EQ(run.out, "");
@@ -131,7 +120,7 @@ TEST_F(ProgramRun, HelpAndVersion)
 
 TEST_F(ProgramRun, UnwritableScreenshotIsStatus1WithTheReason)
 {
-    const auto run = run_catalogue({"--keys", "-", "--screenshot", "no/such/dir/s.png"}, "x", dir_);
+    const auto run = run_catalogue({"--keys", "-", "--screenshot", "no/such/dir/s.png"}, "x", dir_.path());
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "catalogue: cannot write no/such/dir/s.png: No such file or directory\n");
 }

@@ -2,6 +2,7 @@
 // README's screenshot. Both must show the program's real screen.
 #include "tests/support/png_read.hpp"
 #include "tests/support/run_program.hpp"
+#include "tests/support/scratch_dir.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +14,8 @@
 
 namespace {
 
-using testing_support::make_scratch_dir;
 using testing_support::PngImage;
 using testing_support::read_png;
-using testing_support::remove_tree;
 using testing_support::run_catalogue;
 
 constexpr int icon_sizes[] = {CATALOGUE_ICON_SIZES};
@@ -25,12 +24,11 @@ static_assert(std::size(icon_sizes) >= 2, "the desktop wants the icon in at leas
 
 PngImage frame_screenshot()
 {
-    const std::string dir = make_scratch_dir();
-    const auto run = run_catalogue({"--keys", "-", "--screenshot", "frame.png"}, "x", dir);
+    const testing_support::ScratchDir dir;
+    const auto run = run_catalogue({"--keys", "-", "--screenshot", "frame.png"}, "x", dir.path());
     PngImage png;
     if (run.status == 0)
-        png = read_png(dir + "/frame.png");
-    remove_tree(dir);
+        png = read_png(dir.path("frame.png"));
     EXPECT_EQ(run.status, 0) << run.err;
     return png;
 }
@@ -60,15 +58,14 @@ TEST(Icons, AreTheTopLeftCornerOfTheScreenScaledWithNearestNeighbour)
 
 TEST(ReadmePicture, IsWhatTheScriptedSessionShowsNow)
 {
-    const std::string dir = make_scratch_dir();
-    const std::string fresh = dir + "/screen.png";
+    const testing_support::ScratchDir dir;
+    const std::string fresh = dir.path("screen.png");
     const std::string command = "'" CATALOGUE_SOURCE_DIR "/docs/make-screenshot.sh' '" +
                                 std::string(CATALOGUE_EXECUTABLE) + "' '" + fresh + "'";
     const int status = std::system(command.c_str());
     PngImage now;
     if (status == 0)
         now = read_png(fresh);
-    remove_tree(dir);
     ASSERT_EQ(status, 0) << command;
 
     const PngImage committed = read_png(CATALOGUE_SOURCE_DIR "/docs/screen.png");

@@ -1,8 +1,10 @@
 #include "tests/support/scratch_dir.hpp"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -27,6 +29,27 @@ void remove_tree(const std::string& path)
 {
     std::error_code ignored;
     std::filesystem::remove_all(path, ignored);
+}
+
+ScratchDir::ScratchDir(Enter enter)
+    : path_(make_scratch_dir())
+{
+    if (enter == Enter::no)
+        return;
+    left_ = std::filesystem::current_path().string();
+    if (chdir(path_.c_str()) != 0) {
+        const int error = errno;
+        remove_tree(path_);
+        throw std::runtime_error("cannot enter " + path_ + ": " + std::strerror(error));
+    }
+}
+
+ScratchDir::~ScratchDir()
+{
+    if (!left_.empty() && chdir(left_.c_str()) != 0)
+        std::fprintf(stderr, "cannot return to %s: %s\n", left_.c_str(), std::strerror(errno));
+    chmod(path_.c_str(), 0700);
+    remove_tree(path_);
 }
 
 }  // namespace testing_support

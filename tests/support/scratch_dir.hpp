@@ -19,4 +19,24 @@ std::string make_scratch_dir(ScratchPlace place = ScratchPlace::temporary_files,
 // Removes `path` and all it holds, as far as it can.
 void remove_tree(const std::string& path);
 
+// A scratch directory under the temporary files for as long as the object
+// lives; with Enter::yes it is the current directory meanwhile, and the old
+// one is current again at the end. What a test left in it goes with it, also
+// where the test took away the right to write to it.
+class ScratchDir {
+public:
+    enum class Enter { no, yes };
+    explicit ScratchDir(Enter enter = Enter::no);
+    ~ScratchDir();
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::string path(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+    std::string left_;  // the directory it was entered from, "" when not entered
+};
+
 }  // namespace testing_support

@@ -1,6 +1,7 @@
 // With no display to show a window on, the program says so and ends at once,
 // instead of waiting for keys nobody can type.
 #include "tests/support/run_program.hpp"
+#include "tests/support/scratch_dir.hpp"
 
 #include <gtest/gtest.h>
 
@@ -58,10 +59,9 @@ class NoDisplayTest : public ::testing::TestWithParam<NoDisplay> {};
 TEST_P(NoDisplayTest, SaysGraphicsCannotStartAndEnds)
 {
     Environment environment(GetParam().environment);
-    const std::string dir = make_scratch_dir();
-    const RunResult run = run_catalogue(GetParam().args, "", dir);
-    const bool screenshot_written = std::filesystem::exists(dir + "/never.png");
-    remove_tree(dir);
+    const ScratchDir dir;
+    const RunResult run = run_catalogue(GetParam().args, "", dir.path());
+    const bool screenshot_written = std::filesystem::exists(dir.path("never.png"));
     EXPECT_EQ(run.status, 255);
     EXPECT_EQ(run.out, "\nBGI Error: Graphics not initialized (use 'initgraph')\n\n");
     ASSERT_FALSE(run.err.empty());
