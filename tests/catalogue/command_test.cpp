@@ -4,6 +4,7 @@
 #include "graphics/graphics.hpp"
 #include "screen/screen.hpp"
 #include "tests/support/program_fixture.hpp"
+#include "tests/support/reference.hpp"
 #include "tests/support/run_program.hpp"
 #include "tests/support/scratch_dir.hpp"
 
@@ -38,10 +39,7 @@ protected:
     }
     static void add(int slot, const char* num, const char* name, const char* godn, const char* garant)
     {
-        std::strcpy(list[slot].num, num);
-        std::strcpy(list[slot].name, name);
-        std::strcpy(list[slot].godn, godn);
-        std::strcpy(list[slot].garant, garant);
+        list[slot] = testing_support::entry_with({num, name, godn, garant, "", ""});
         number = static_cast<std::int16_t>(slot + 1);
     }
     static std::string order()

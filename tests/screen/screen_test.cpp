@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 
 namespace {
 
+using testing_support::entry_with;
 using testing_support::EntryFields;
 using testing_support::field_left;
 using testing_support::fields_of;
@@ -49,17 +49,6 @@ protected:
             stamp(s, field_left[f], 25, heads[f], 14);
         return s;
     }
-
-    static void put(int slot, const char* num, const char* name, const char* godn,
-                    const char* garant, const char* proiz, const char* temper)
-    {
-        std::strcpy(list[slot].num, num);
-        std::strcpy(list[slot].name, name);
-        std::strcpy(list[slot].godn, godn);
-        std::strcpy(list[slot].garant, garant);
-        std::strcpy(list[slot].proiz, proiz);
-        std::strcpy(list[slot].temper, temper);
-    }
 };
 
 TEST_F(ScreenTest, FrameIsDrawnExactlyOnARedBackground)
@@ -95,10 +84,10 @@ TEST_F(ScreenTest, SetscrLeavesTheListViewportAndYellow)
 TEST_F(ScreenTest, DrawlistDrawsEachEntryInItsColumnsInTheCurrentColour)
 {
     setscr();
-    put(0, "1", "Milk", "10d", "2w", "Dairy", "+4");
-    put(1, "2", "A name longer than sixteen", "1234", "123456789", "987654321", "-9");
-    put(2, "", "", "", "", "", "");
-    put(34, "z", "last", "", "", "", "");
+    list[0] = entry_with({"1", "Milk", "10d", "2w", "Dairy", "+4"});
+    list[1] = entry_with({"2", "A name longer than sixteen", "1234", "123456789", "987654321", "-9"});
+    list[2] = entry_with({"", "", "", "", "", ""});
+    list[34] = entry_with({"z", "last", "", "", "", ""});
     number = 35;
     setcolor(15);
     drawlist();

@@ -37,8 +37,13 @@ void stamp(gfx::Surface& s, int x, int y, std::string_view text, std::uint8_t co
 constexpr std::array<int, 6> field_left = {0, 70, 200, 320, 420, 520};
 constexpr int entry_top(int index) { return 40 + 10 * index; }
 
+// The six fields of an entry in column order: num, name, godn, garant,
+// proiz, temper.
 using EntryFields = std::array<const char*, 6>;
 EntryFields fields_of(const ONE& entry);
+// An entry holding `fields`; throws std::length_error for a field that does
+// not fit with its terminating zero.
+ONE entry_with(const EntryFields& fields);
 
 // Paints the six fields of the entry shown at row `index` over what `s` holds.
 void stamp_entry(gfx::Surface& s, int index, const EntryFields& fields, std::uint8_t colour);
