@@ -170,17 +170,16 @@ TEST(Icons, EachSizeReadsAsTheProgramsScreen)
 TEST(Icons, TheDrawingRendersAtSizesNotShipped)
 {
     const ScreenColours colours = colours_of_the_frame();
-    const std::string dir = make_scratch_dir();
+    const testing_support::ScratchDir dir;
     for (const int size : {40, 96, 512}) {
         SCOPED_TRACE("drawing at " + std::to_string(size));
-        const std::string png = dir + "/icon.png";
+        const std::string png = dir.path("icon.png");
         const std::string command = "'" CATALOGUE_RSVG_CONVERT "' --width=" + std::to_string(size) +
                                     " --height=" + std::to_string(size) + " --output='" + png +
                                     "' '" CATALOGUE_ICON_SVG "'";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
         expect_reads_as_the_program(read_rgba(png), size, colours);
     }
-    remove_tree(dir);
 }
 
 TEST(ReadmePicture, IsWhatTheScriptedSessionShowsNow)
