@@ -4,20 +4,22 @@
 #   package_test.sh BUILD_DIR
 # - lintian: no error, no warning, no hardening feature missing;
 # - its control fields (name, version, section, maintainer, description);
-# - its files: exactly the executable, the manual page, the desktop entry,
-#   the icons, the copyright file and the changelog, nothing else;
+# - its files: exactly the executable, its window module, the manual page,
+#   the desktop entry, the icons, the copyright file and the changelog,
+#   nothing else;
 # - the copyright file in the machine-readable form, with the licence of
 #   LICENSE and the origin of the glyphs; the changelog of this version;
-# - its Depends: one package for each shared library the executable names
-#   (each the owner of that library here), and no other;
+# - its Depends: one package for each shared library the executable or the
+#   module names (each the owner of that library here), and no other;
 # - the executable in it runs and reports the package's version, and the
-#   manual page in it carries the same version.
+#   manual page in it carries the same version; opening a window, it loads
+#   the module in it.
 set -euo pipefail
 build="$1"
 source_dir="$(cd "$(dirname "$0")/../.." && pwd)"
 cache_value() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
 version="$(cache_value CMAKE_PROJECT_VERSION)"
-font="$(basename "$(cache_value CATALOGUE_VGA_FONT)")"
+font="$(basename "$(cache_value CATALOGUE_FONT_FILE)")"
 [ -n "$version" ] && [ -n "$font" ] || { echo "FAIL: $build is not a configured build" >&2; exit 1; }
 
 failures=0
@@ -61,9 +63,12 @@ if field Description | awk 'length > 80 { bad = 1 } END { exit !bad }'; then
 fi
 
 # Files.
+multiarch="$(dpkg-architecture -qDEB_HOST_MULTIARCH)"
+module="usr/lib/$multiarch/catalogue/window_sdl.so"
 icon_sizes="16 24 32 48 64 128 256"
 expected_files="$({
   echo ./usr/bin/catalogue
+  echo "./$module"
   echo ./usr/share/applications/catalogue.desktop
   echo ./usr/share/doc/catalogue/changelog.gz
   echo ./usr/share/doc/catalogue/copyright
@@ -80,6 +85,8 @@ if dpkg-deb -c "$deb" | awk '$2 != "root/root" { bad = 1 } END { exit !bad }'; t
 fi
 dpkg-deb -c "$deb" | awk '$6 == "./usr/bin/catalogue" && $1 != "-rwxr-xr-x" { exit 1 }' ||
   fail "usr/bin/catalogue is not mode 755"
+dpkg-deb -c "$deb" | awk -v m="./$module" '$6 == m && $1 != "-rw-r--r--" { exit 1 }' ||
+  fail "$module is not mode 644"
 
 dpkg-deb -x "$deb" "$work/root"
 binary="$work/root/usr/bin/catalogue"
@@ -141,15 +148,16 @@ for gz in "$doc/changelog.gz" "$work/root/usr/share/man/man1/catalogue.1.gz"; do
     fail "$(basename "$gz") has a name or time stamp in its gzip header ($header)"
 done
 
-# Depends: the owners of the libraries the executable names, nothing more.
-multiarch="$(dpkg-architecture -qDEB_HOST_MULTIARCH)"
+# Depends: the owners of the libraries the executable and the module name,
+# nothing more.
 needed_packages=()
 while read -r library; do
   owner="$(dpkg -S "*/$multiarch/$library" 2>/dev/null | sed -n '1s/:.*//p')"
   [ -n "$owner" ] || { fail "no package owns $library here"; continue; }
   needed_packages+=("$owner")
-done < <(readelf -d "$binary" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+done < <(readelf -d "$binary" "$work/root/$module" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort -u)
 [ ${#needed_packages[@]} -gt 0 ] || fail "the executable names no shared library"
+readelf -d "$binary" | grep -q 'NEEDED.*libSDL2' && fail "the executable itself needs SDL"
 
 depends="$(field Depends)"
 depends_names="$(echo "$depends" | tr ',' '\n' | sed 's/^ *//; s/[ (].*//' | grep -v '^$' | LC_ALL=C sort -u)"
@@ -168,6 +176,14 @@ zcat "$work/root/usr/share/man/man1/catalogue.1.gz" | grep -q "^\.TH CATALOGUE 1
   fail "the packaged executable failed a session"
 cmp -s <(printf '1 Milk10d 2wDairy +4\r\n') "$work/data.dat" ||
   fail "the packaged executable saved '$(od -An -c "$work/data.dat" 2>&1)'"
+# Asked for a window without a display, it loads the packaged module, which
+# loads SDL, before it says there is no display.
+loaded="$(cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY LD_DEBUG=files "$binary" 2>&1 >/dev/null || true)"
+module_seen="$work/root/usr/bin/../${module#usr/}"  # as the executable finds it
+grep -q "file=$module_seen .*dynamically loaded" <<<"$loaded" ||
+  fail "the packaged executable did not load $module: $(grep -v '^ *[0-9]*:' <<<"$loaded")"
+grep -q "file=libSDL2.*needed by $module_seen" <<<"$loaded" ||
+  fail "the packaged module did not load SDL"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed for $(basename "$deb")" >&2

@@ -16,17 +16,20 @@ struct RunResult {
     std::string out, err;
 };
 
-// Runs `catalogue ARGS...` in `directory` with `input` on standard input.
+// Runs `catalogue ARGS...` in `directory` with `input` on standard input,
+// with the environment variables named in `unset` removed.
 RunResult run_catalogue(const std::vector<std::string>& args, const std::string& input = "",
-                        const std::string& directory = ".");
+                        const std::string& directory = ".",
+                        const std::vector<std::string>& unset = {});
 
 // Starts `catalogue ARGS...` in `directory`, its standard input read from
 // `in_path` and its output and error written to `out_path` and `err_path`,
-// and returns at once with its process id; it ends with status 127 when it
-// cannot be started so.
+// with the environment variables named in `unset` removed, and returns at
+// once with its process id; it ends with status 127 when it cannot be
+// started so.
 pid_t start_catalogue(const std::vector<std::string>& args, const std::string& directory,
                       const std::string& in_path, const std::string& out_path,
-                      const std::string& err_path);
+                      const std::string& err_path, const std::vector<std::string>& unset = {});
 
 std::string read_file(const std::string& path);
 

@@ -63,7 +63,7 @@ TEST_P(NoDisplayTest, SaysGraphicsCannotStartAndEnds)
     const RunResult run = run_catalogue(GetParam().args, "", dir.path());
     const bool screenshot_written = std::filesystem::exists(dir.path("never.png"));
     EXPECT_EQ(run.status, 255);
-    EXPECT_EQ(run.out, "\nBGI Error: Graphics not initialized (use 'initgraph')\n\n");
+    EXPECT_EQ(run.out, "\nGraphics Error: Graphics not initialized (use 'initgraph')\n\n");
     ASSERT_FALSE(run.err.empty());
     EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
     EXPECT_NE(run.err.find(GetParam().reason), std::string::npos) << run.err;
