@@ -101,6 +101,8 @@ TEST_F(ProgramRun, BadUsageSaysWhatAndWhereHelpIsWithStatus2)
         {{"--keys", "-", "--record", "adir"}, "catalogue: cannot write adir: Is a directory\n"},
         {{"--record", "no/rec"}, "catalogue: cannot write no/rec: No such file or directory\n"},
         {{"--record", "kept", "stray"}, "catalogue: unexpected argument 'stray'\n"},
+        {{"--scale=big"}, "catalogue: --scale takes fit or integer, not 'big'\n"},
+        {{"--scale"}, "catalogue: option '--scale' needs an argument\n"},
     };
     for (const Case& c : cases) {
         // Said before any window opens: the window would need a display.
