@@ -306,3 +306,42 @@ test('a waiting page runs nothing and repaints only a changed picture', async ()
     await context.close();
   }
 });
+
+// Whether closing the page asks first (the browser's beforeunload dialog).
+async function asksBeforeLeaving(page) {
+  let asked = false;
+  page.on('dialog', dialog => {
+    asked ||= dialog.type() === 'beforeunload';
+    dialog.accept();
+  });
+  const closed = page.waitForEvent('close');
+  await page.close({ runBeforeUnload: true });
+  await closed;
+  return asked;
+}
+
+test('leaving asks first while the table is not in a downloaded data.dat', async () => {
+  const entry = [type('n'), ...fields(['1', 'Сыр', '5', '6', 'Завод', '8'])];
+  // What is done before leaving: steps, then whether to download the save.
+  for (const [what, steps, download, asks] of [
+    ['a fresh page (a key the program ignores)', [type('z')], false, false],
+    ['an entry added', entry, false, true],
+    ['saved, not downloaded', [...entry, type('s')], false, true],
+    ['saved and downloaded', [...entry, type('s')], true, false],
+    ['changed after the download', [...entry, type('s'), 'download', type('q')], false, false],
+    ['added to after the download', [...entry, type('s'), 'download', ...entry], false, true],
+    ['the program left without a save', [...entry, type('x')], false, false],
+  ]) {
+    const { context, page } = await openProgram(browser, server.url);
+    try {
+      for (const step of steps)
+        if (step === 'download') await downloadSaved(page);
+        else await typeSession(page, [step]);
+      if (download)
+        await downloadSaved(page);
+      assert.equal(await asksBeforeLeaving(page), asks, what);
+    } finally {
+      await context.close();
+    }
+  }
+});
