@@ -15,6 +15,15 @@ endif()
 file(READ ${SOURCE}/page.css page_style)
 file(READ ${SOURCE}/page.js page_script)
 file(READ ${PROGRAM} program_script)
+# The page's own comments and indentation are for its readers, not for the
+# download: lines that are whole comments go, and so do the spaces that
+# start a line (page.js has no string running over a line).
+string(REGEX REPLACE "\n[ \t]*//[^\n]*" "" page_script "${page_script}")
+string(REGEX REPLACE "/\\*([^*]|\\*+[^*/])*\\*+/" "" page_style "${page_style}")
+foreach(text page_script page_style)
+  string(REGEX REPLACE "\n[ \t]+" "\n" ${text} "${${text}}")
+  string(REGEX REPLACE "\n\n+" "\n" ${text} "${${text}}")
+endforeach()
 # An inline script ends at the first "</script" in it, wherever it stands.
 foreach(script page_script program_script)
   string(TOLOWER "${${script}}" lower)

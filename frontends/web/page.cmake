@@ -8,7 +8,7 @@ target_sources(frontends_web PRIVATE ${CMAKE_CURRENT_LIST_DIR}/web_page.cpp)
 # its start-up time: -Oz, the small allocator and only the Module settings
 # page.js gives.
 target_link_options(frontends_web INTERFACE
-  -Oz -sSINGLE_FILE -sMALLOC=emmalloc
+  -Oz -sSINGLE_FILE -sWASM_ASYNC_COMPILATION=0 -sMALLOC=emmalloc
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
   -sENVIRONMENT=web -sEXIT_RUNTIME=1
   "-sINCOMING_MODULE_JS_API=['arguments','onRuntimeInitialized','onAbort','print','printErr']"

@@ -42,7 +42,8 @@
     state.classList.add('failed');
     tellWaiting();
   }
-  window.addEventListener('error', event => cannotStart(event.message || 'a script failed.'));
+  const failedToLoad = what => cannotStart('the program failed to load (' + what + ').');
+  window.addEventListener('error', event => failedToLoad(event.message || 'a script failed'));
   const noWebAssembly = 'this browser does not run WebAssembly (or it is turned off), which ' +
                         'the program needs.';
   if (typeof WebAssembly !== 'object')
@@ -70,9 +71,6 @@
   picture.width = width;
   picture.height = height;
   const pictureContext = picture.getContext('2d', { alpha: false });
-  const image = pictureContext.createImageData(width, height);
-  const imageWords = new Uint32Array(image.data.buffer);
-  const colours = new Uint32Array(16);
   const enlarged = document.createElement('canvas');
   const enlargedContext = enlarged.getContext('2d', { alpha: false });
   const screen = canvas.getContext('2d', { alpha: false });
@@ -124,9 +122,10 @@
       paint();
     }
   }
+  // First when the page is laid out, before its first frame: fitting now
+  // would lay it out early, in the way of the program's start.
   new ResizeObserver(fit).observe(stage);
   window.addEventListener('resize', fit);  // zooming changes the device pixel ratio
-  fit();
 
   // ---- Keys. Every code goes through one queue, in the order typed; the
   // program takes what its own queue has room for, the rest waits here.
@@ -280,14 +279,7 @@
 
   window.Module = {
     // The program's hooks (web_page.cpp).
-    // Colour numbers through the palette into the image, whose words are
-    // RGBA bytes in little-endian order.
-    cataloguePresent(pixels, palette) {
-      for (let i = 0; i < 16; ++i)
-        colours[i] = 0xff000000 | (palette[3 * i + 2] << 16) | (palette[3 * i + 1] << 8) |
-                     palette[3 * i];
-      for (let i = 0; i < pixels.length; ++i)
-        imageWords[i] = colours[pixels[i] & 15];
+    cataloguePresent(image) {
       pictureContext.putImageData(image, 0, 0);
       painted = true;
       paint();
@@ -389,8 +381,10 @@
     },
     onAbort(what) {
       if (!running) {
-        cannotStart(typeof WebAssembly !== 'object' ? noWebAssembly
-          : 'the program failed to load (' + what + ').');
+        if (typeof WebAssembly !== 'object')
+          cannotStart(noWebAssembly);
+        else
+          failedToLoad(what);
         return;
       }
       running = false;

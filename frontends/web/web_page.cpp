@@ -23,14 +23,17 @@
 
 #include <sys/stat.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 // The page's side: functions it sets on Module (see page.js).
-EM_JS(void, page_present, (const std::uint8_t* pixels, int count, const std::uint8_t* palette), {
-    Module.cataloguePresent(HEAPU8.subarray(pixels, pixels + count),
-                            HEAPU8.subarray(palette, palette + 48));
+// The picture as the canvas takes it: RGBA bytes, `width` x `height`.
+EM_JS(void, page_present, (const std::uint32_t* rgba, int width, int height), {
+    Module.cataloguePresent(new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba,
+                                                                width * height * 4),
+                                          width, height));
 });
 EM_JS(void, page_message, (const char* text), { Module.catalogueMessage(UTF8ToString(text)); });
 // Texts of the screen as code page 866 bytes, which the page decodes.
@@ -57,7 +60,6 @@ EM_ASYNC_JS(void, page_next_key, (), { await Module.catalogueNextKey(); });
 namespace frontends {
 namespace {
 
-static_assert(sizeof(gfx::Palette) == 3 * gfx::colour_count, "the page reads the palette as RGB bytes");
 
 constexpr char saved_file[] = "data.dat";
 
@@ -82,8 +84,7 @@ public:
         offer_saved_file();
         while (keys_.empty()) {
             if (screen.version() != presented_ || !painted_) {
-                page_present(screen.pixels().data(), static_cast<int>(screen.pixels().size()),
-                             &screen.palette()[0].r);
+                present(screen);
                 presented_ = screen.version();
                 painted_ = true;
             }
@@ -142,6 +143,23 @@ public:
     }
 
 private:
+    // Colour numbers through the palette into RGBA words (little-endian:
+    // red in the lowest byte), here rather than in the page's script, which
+    // runs slower while it starts.
+    void present(const gfx::Surface& screen)
+    {
+        std::array<std::uint32_t, gfx::colour_count> words;
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            const gfx::Rgb colour = screen.palette()[i];
+            words[i] = 0xff000000u | std::uint32_t{colour.b} << 16 | std::uint32_t{colour.g} << 8 |
+                       colour.r;
+        }
+        const auto pixels = screen.pixels();
+        for (std::size_t i = 0; i < pixels.size(); ++i)
+            rgba_[i] = words[pixels[i] & (gfx::colour_count - 1)];
+        page_present(rgba_.data(), gfx::screen_width, gfx::screen_height);
+    }
+
     // After a save the page gets the new file to offer for download. Every
     // save makes a new file that replaces the old one, so its identity (or
     // else its size and time) tells whether one happened since the last key.
@@ -161,6 +179,7 @@ private:
         page_file_saved(saved_file);
     }
 
+    std::array<std::uint32_t, gfx::screen_width * gfx::screen_height> rgba_{};
     PendingKeys keys_;
     TypedLine typed_;
     std::uint64_t presented_ = 0;

@@ -175,7 +175,8 @@ test('a page that cannot start says why in words', async () => {
   for (const [what, breakIt, said] of [
     ['no WebAssembly', () => { delete window.WebAssembly; }, /cannot start.*WebAssembly/],
     ['a program that does not load', () => {
-      WebAssembly.instantiate = () => Promise.reject(new Error('damaged'));
+      WebAssembly.Module = function () { throw new Error('damaged'); };
+      WebAssembly.compile = WebAssembly.instantiate = () => Promise.reject(new Error('damaged'));
     }, /cannot start.*failed to load.*damaged/],
   ]) {
     const context = await browser.newContext();
