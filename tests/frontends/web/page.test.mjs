@@ -171,6 +171,27 @@ test('opened from a disk, the page runs the program as from a server', async () 
   }
 });
 
+test('the page is one file: nothing else is fetched, the icon inside it', async () => {
+  const context = await browser.newContext();
+  try {
+    const page = await context.newPage();
+    const fetched = [];
+    page.on('request', request => fetched.push(request.url()));
+    await page.goto(server.url);
+    await settled(page);
+    assert.deepEqual(fetched.filter(url => !url.startsWith('data:')), [server.url]);
+    const icon = await page.evaluate(async () => {
+      const image = new Image();
+      image.src = document.querySelector('link[rel="icon"]').href;
+      await image.decode();
+      return [image.src.slice(0, 18), image.naturalWidth, image.naturalHeight];
+    });
+    assert.deepEqual(icon, ['data:image/svg+xml', 256, 256]);
+  } finally {
+    await context.close();
+  }
+});
+
 test('a page that cannot start says why in words', async () => {
   for (const [what, breakIt, said] of [
     ['no WebAssembly', () => { delete window.WebAssembly; }, /cannot start.*WebAssembly/],
