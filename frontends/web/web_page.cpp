@@ -60,7 +60,6 @@ EM_ASYNC_JS(void, page_next_key, (), { await Module.catalogueNextKey(); });
 namespace frontends {
 namespace {
 
-
 constexpr char saved_file[] = "data.dat";
 
 class WebPage;

@@ -2,20 +2,11 @@
 // the page give the same screen and the same data.dat as the same codes given
 // to the native program with --keys.
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
-import { after, before, test } from 'node:test';
-import { canvasRgb, difference, launchBrowser, openProgram, pageFileUrl, phone, runNative,
-         screenRgb, servePage, sessionCodes, settled, typeSession } from './support.mjs';
+import { test } from 'node:test';
+import { difference, downloadSaved, openProgram, pageAndBrowser, pageFileUrl, phone, runNative,
+         screenRgb, sessionCodes, settled, typeSession } from './support.mjs';
 
-let server, browser;
-before(async () => {
-  server = await servePage();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const web = pageAndBrowser();
 
 const type = text => ({ type: text });
 const press = key => ({ press: key });
@@ -39,17 +30,12 @@ const everyday = [
   type('z'), press('Home'), press('Tab'),
 ];
 
-async function downloadSaved(page) {
-  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download')]);
-  assert.equal(download.suggestedFilename(), 'data.dat');
-  return readFileSync(await download.path());
-}
 
 test('a session typed into the page shows what the native program shows, and saves the same file',
      async () => {
   const native = runNative(sessionCodes(everyday));
   assert.ok(native.data, 'the native program saved data.dat');
-  const { context, page, errors } = await openProgram(browser, server.url);
+  const { context, page, errors } = await openProgram(web.browser, web.server.url);
   try {
     await typeSession(page, everyday);
     assert.equal(difference(await screenRgb(page), native.rgb), null);
@@ -63,7 +49,7 @@ test('a session typed into the page shows what the native program shows, and sav
 test('the download holds the latest save', async () => {
   const first = [type('n'), ...fields(['1', 'Сыр', '5', '6', 'Завод', '8']), type('s')];
   const second = [type('n'), ...fields(['2', 'Tea', '9', '9', 'Farm', '9']), type('s')];
-  const { context, page } = await openProgram(browser, server.url);
+  const { context, page } = await openProgram(web.browser, web.server.url);
   try {
     assert.equal(await page.isVisible('#download'), false, 'nothing to download before a save');
     await typeSession(page, first);
@@ -80,12 +66,14 @@ test('the program\'s message shows beside the canvas until the next key', async 
   for (let i = 0; i < 35; ++i)
     full.push(type('n'), ...fields([String(i % 10), 'x', 'g', 'w', 'p', 't']));
   full.push(type('n'));
-  const { context, page } = await openProgram(browser, server.url);
+  const { context, page } = await openProgram(web.browser, web.server.url);
   try {
     await typeSession(page, full);
     assert.equal(await page.textContent('#message'), 'The table is full.');
     assert.equal(await page.isVisible('#message'), true);
     assert.equal(await page.title(), 'catalogue - The table is full.');
+    // Announced to screen readers as it appears.
+    assert.match(await page.locator('body').ariaSnapshot(), /alert: The table is full\./);
     assert.equal(difference(await screenRgb(page), runNative(sessionCodes(full)).rgb), null);
     await typeSession(page, [type('z')]);
     assert.equal(await page.isVisible('#message'), false);
@@ -96,7 +84,7 @@ test('the program\'s message shows beside the canvas until the next key', async 
 });
 
 test('after X the page says the program ended and how to start it again', async () => {
-  const { context, page, errors } = await openProgram(browser, server.url);
+  const { context, page, errors } = await openProgram(web.browser, web.server.url);
   try {
     await typeSession(page, [type('n'), ...fields(['1', 'a', 'b', 'c', 'd', 'e'])]);
     const before = await screenRgb(page);
@@ -118,7 +106,7 @@ test('after X the page says the program ended and how to start it again', async 
 });
 
 test('the page stops the browser acting on the program\'s keys, not on its shortcuts', async () => {
-  const { context, page } = await openProgram(browser, server.url);
+  const { context, page } = await openProgram(web.browser, web.server.url);
   try {
     await page.evaluate(() => {
       window.keptDefault = [];
@@ -142,7 +130,7 @@ test('the page stops the browser acting on the program\'s keys, not on its short
 
 test('Alt+Enter puts the screen alone on the display and back, and gives the program nothing',
      async () => {
-  const { context, page } = await openProgram(browser, server.url);
+  const { context, page } = await openProgram(web.browser, web.server.url);
   try {
     await typeSession(page, [type('n'), type('1')]);
     await page.keyboard.press('Alt+Enter');
@@ -159,7 +147,7 @@ test('Alt+Enter puts the screen alone on the display and back, and gives the pro
 
 test('opened from a disk, the page runs the program as from a server', async () => {
   const steps = [type('n'), ...fields(['5', 'Чай', '1', '2', 'Завод', '3']), type('s')];
-  const { context, page, errors } = await openProgram(browser, pageFileUrl);
+  const { context, page, errors } = await openProgram(web.browser, pageFileUrl);
   try {
     await typeSession(page, steps);
     const native = runNative(sessionCodes(steps));
@@ -172,14 +160,14 @@ test('opened from a disk, the page runs the program as from a server', async () 
 });
 
 test('the page is one file: nothing else is fetched, the icon inside it', async () => {
-  const context = await browser.newContext();
+  const context = await web.browser.newContext();
   try {
     const page = await context.newPage();
     const fetched = [];
     page.on('request', request => fetched.push(request.url()));
-    await page.goto(server.url);
+    await page.goto(web.server.url);
     await settled(page);
-    assert.deepEqual(fetched.filter(url => !url.startsWith('data:')), [server.url]);
+    assert.deepEqual(fetched.filter(url => !url.startsWith('data:')), [web.server.url]);
     const icon = await page.evaluate(async () => {
       const image = new Image();
       image.src = document.querySelector('link[rel="icon"]').href;
@@ -200,7 +188,7 @@ test('a page that cannot start says why in words', async () => {
       WebAssembly.compile = WebAssembly.instantiate = () => Promise.reject(new Error('damaged'));
     }, /cannot start.*failed to load.*damaged/],
   ]) {
-    const context = await browser.newContext();
+    const context = await web.browser.newContext();
     try {
       const page = await context.newPage();
       await page.addInitScript(breakIt);
@@ -265,7 +253,7 @@ test('the canvas fits any viewport, sharp, with the screen\'s proportions', asyn
                                            [{ width: 844, height: 390 }, 3, phone[2]],
                                            phone]) {
     const where = `at ${viewport.width} x ${viewport.height}, ${ratio} device pixels a pixel`;
-    const { context, page } = await openProgram(browser, server.url, viewport, ratio, device);
+    const { context, page } = await openProgram(web.browser, web.server.url, viewport, ratio, device);
     try {
       await typeSession(page, steps);
       const shown = await shownScreen(page, native);
@@ -299,7 +287,7 @@ test('the canvas fits any viewport, sharp, with the screen\'s proportions', asyn
 });
 
 test('a waiting page runs nothing and repaints only a changed picture', async () => {
-  const { context, page } = await openProgram(browser, server.url);
+  const { context, page } = await openProgram(web.browser, web.server.url);
   try {
     await page.evaluate(() => {
       window.activity = [];
@@ -354,7 +342,7 @@ test('leaving asks first while the table is not in a downloaded data.dat', async
     ['added to after the download', [...entry, type('s'), 'download', ...entry], false, true],
     ['the program left without a save', [...entry, type('x')], false, false],
   ]) {
-    const { context, page } = await openProgram(browser, server.url);
+    const { context, page } = await openProgram(web.browser, web.server.url);
     try {
       for (const step of steps)
         if (step === 'download') await downloadSaved(page);

@@ -2,18 +2,10 @@
 // label, each prompt and message announced, the text being typed in the
 // focused field, and the table as an HTML table with the rows drawn.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
-import { launchBrowser, openProgram, servePage, settled } from './support.mjs';
+import { test } from 'node:test';
+import { openProgram, pageAndBrowser, settled } from './support.mjs';
 
-let server, browser;
-before(async () => {
-  server = await servePage();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const web = pageAndBrowser();
 
 async function typeKeys(page, keys) {
   for (const key of keys)
@@ -25,7 +17,7 @@ async function typeKeys(page, keys) {
 const tree = page => page.locator('body').ariaSnapshot();
 
 test('the prompts, the typed text and the table reach the accessibility tree', async () => {
-  const { context, page, errors } = await openProgram(browser, server.url);
+  const { context, page, errors } = await openProgram(web.browser, web.server.url);
   try {
     assert.match(await tree(page), /img "The catalogue's screen/);
     assert.equal(await page.getAttribute('#spoken', 'aria-live'), 'polite');
@@ -52,19 +44,6 @@ test('the prompts, the typed text and the table reach the accessibility tree', a
     assert.deepEqual(await page.$$eval('#table th', ths => ths.map(th => th.textContent)),
                      ['Num', 'Name', 'Godn', 'Garant', 'Proiz', 'Temperature']);
     assert.deepEqual(errors, []);
-  } finally {
-    await context.close();
-  }
-});
-
-test('a message is announced as it appears', async () => {
-  const { context, page } = await openProgram(browser, server.url);
-  try {
-    const keys = [];
-    for (let i = 0; i < 35; ++i)
-      keys.push('n', '1', '\r', 'x', '\r', '\r', '\r', '\r', '\r');
-    await typeKeys(page, [...keys, 'n']);
-    assert.match(await tree(page), /alert: The table is full\./);
   } finally {
     await context.close();
   }

@@ -9,6 +9,7 @@ import { tmpdir } from 'node:os';
 import { delimiter, dirname, extname, join, normalize, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { inflateSync } from 'node:zlib';
+import { after, before } from 'node:test';
 import { chromium } from 'playwright-core';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -67,6 +68,21 @@ export function launchBrowser() {
   return chromium.launch({ executablePath: onPath('chromium'), args });
 }
 
+// The page's server and the browser of a test file, started before its
+// tests and closed after them: { server, browser } once started.
+export function pageAndBrowser() {
+  const shared = {};
+  before(async () => {
+    shared.server = await servePage();
+    shared.browser = await launchBrowser();
+  });
+  after(async () => {
+    await shared.browser?.close();
+    await shared.server?.close();
+  });
+  return shared;
+}
+
 // Opens the page and waits until the program waits for its first key. The
 // viewport shows the screen at exactly 640 x 480 CSS pixels unless given;
 // `device` adds Playwright's context options (hasTouch, isMobile).
@@ -85,6 +101,14 @@ export async function openProgram(browser, url, viewport = { width: 1000, height
 // The phone the page's touch tests use: 390 x 844 CSS pixels, 3 device
 // pixels each, a touch screen.
 export const phone = [{ width: 390, height: 844 }, 3, { hasTouch: true, isMobile: true }];
+
+// Clicks the page's download link; the bytes of the data.dat it gives.
+export async function downloadSaved(page) {
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download')]);
+  if (download.suggestedFilename() !== 'data.dat')
+    throw new Error(`the download is named ${download.suggestedFilename()}, not data.dat`);
+  return readFileSync(await download.path());
+}
 
 // Resolves once the program has taken every key given so far and waits for
 // the next one (the canvas is then up to date).

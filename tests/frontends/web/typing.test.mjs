@@ -3,25 +3,12 @@
 // buttons, long insertions (an input method, dictation, a paste). Each
 // character becomes the same code page 866 byte the C library's iconv gives.
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
-import { after, before, test } from 'node:test';
-import { difference, iconvCp866, iconvFromCp866, launchBrowser, openProgram, phone, runNative,
-         screenRgb, servePage, settled } from './support.mjs';
+import { test } from 'node:test';
+import { difference, downloadSaved, iconvCp866, iconvFromCp866, openProgram, pageAndBrowser,
+         phone, runNative, screenRgb, settled } from './support.mjs';
 
-let server, browser;
-before(async () => {
-  server = await servePage();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const web = pageAndBrowser();
 
-async function downloadSaved(page) {
-  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download')]);
-  return readFileSync(await download.path());
-}
 
 // What an on-screen keyboard sends for a key that has no key event of its
 // own (Android's keyboards send key code 229 and then the input event).
@@ -37,7 +24,7 @@ async function onScreenKey(page, inputType) {
 
 test('on a phone a tap opens the keyboard, and its typing and the buttons reach the program',
      async () => {
-  const { context, page, errors } = await openProgram(browser, server.url, ...phone);
+  const { context, page, errors } = await openProgram(web.browser, web.server.url, ...phone);
   try {
     await page.evaluate(() => document.activeElement.blur());
     await page.tap('#screen');
@@ -91,7 +78,7 @@ test('one long insertion arrives whole and in order, a NUL in it or not', async 
   const halves = [Array.from(characters).slice(0, 90).join(''),
                   Array.from(characters).slice(90).join('')];
   for (const inserted of [characters, halves.join('\0')]) {
-    const { context, page, errors } = await openProgram(browser, server.url);
+    const { context, page, errors } = await openProgram(web.browser, web.server.url);
     try {
       await page.keyboard.insertText('n');
       await page.keyboard.insertText(inserted);
@@ -114,7 +101,7 @@ test('every character of code page 866 becomes the byte iconv gives it', async (
       bytes.push(byte);
   const characters = Array.from(iconvFromCp866(bytes));
   assert.equal(characters.length, bytes.length);
-  const { context, page, errors } = await openProgram(browser, server.url);
+  const { context, page, errors } = await openProgram(web.browser, web.server.url);
   try {
     const codes = [];
     for (let at = 0; at < bytes.length; at += 29) {
