@@ -74,14 +74,15 @@
   const enlarged = document.createElement('canvas');
   const enlargedContext = enlarged.getContext('2d', { alpha: false });
   const screen = canvas.getContext('2d', { alpha: false });
-  let painted = false;
+  let painted = false;  // the program has given its picture
+  let fitted = false;   // the canvas has its size
 
   // Sharp at any size: every screen pixel a whole block of device pixels at
   // the next whole multiple at or above the size shown, smoothed down from
   // there, so that an edge between two pixels blurs by at most one device
   // pixel. A whole multiple is drawn block for block.
   function paint() {
-    if (!painted)
+    if (!painted || !fitted)
       return;
     const w = canvas.width;
     const h = canvas.height;
@@ -116,9 +117,10 @@
     canvas.style.height = (h / ratio) + 'px';
     canvas.style.marginLeft = (Math.floor((across - w) / 2) / ratio) + 'px';
     canvas.style.marginTop = (Math.floor((down - h) / 2) / ratio) + 'px';
-    if (canvas.width !== w || canvas.height !== h) {
+    if (canvas.width !== w || canvas.height !== h || !fitted) {
       canvas.width = w;
       canvas.height = h;
+      fitted = true;
       paint();
     }
   }
@@ -377,7 +379,8 @@
       running = true;
       state.textContent = 'Running: type on the keyboard.';
       document.body.classList.add('running');
-      keys.focus({ preventScroll: true });
+      // The field has had the focus from the start (autofocus): focusing it
+      // here would lay the page out before its first frame.
     },
     onAbort(what) {
       if (!running) {
