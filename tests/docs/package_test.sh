@@ -19,7 +19,7 @@ build="$1"
 source_dir="$(cd "$(dirname "$0")/../.." && pwd)"
 cache_value() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
 version="$(cache_value CMAKE_PROJECT_VERSION)"
-font="$(basename "$(cache_value CATALOGUE_VGA_FONT)")"
+font="$(basename "$(cache_value CATALOGUE_FONT_FILE)")"
 [ -n "$version" ] && [ -n "$font" ] || { echo "FAIL: $build is not a configured build" >&2; exit 1; }
 
 failures=0

@@ -43,7 +43,7 @@ copies="$(data_names "$module" | LC_ALL=C comm -12 - "$work/below")"
 # No module beside the executable, then one that is no shared object.
 mkdir -p "$work/bin" "$work/lib"
 cp "$executable" "$work/bin/catalogue"
-printf "\nBGI Error: Graphics not initialized (use 'initgraph')\n\n" >"$work/expected_out"
+printf "\nGraphics Error: Graphics not initialized (use 'initgraph')\n\n" >"$work/expected_out"
 relative_dir="$(realpath --relative-to="$(dirname "$executable")" "$(dirname "$module")")"
 for broken in missing not-elf; do
   if [ "$broken" = not-elf ]; then
