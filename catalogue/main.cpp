@@ -150,11 +150,7 @@ int main(int argc, char** argv)
             }
         });
 
-    try {
-        catalogue_main();
-    } catch (const gfx::InputClosed&) {
-        closegraph();
-    }
+    catalogue_main();
     gfx::attach_frontend(nullptr);
     return status;
 }

@@ -1,11 +1,11 @@
 // Text drawing against a plain pixel-by-pixel painter: the same pixels in the
 // same colours, glyphs wholly inside the clip and cut by its edges alike,
 // every other pixel as it was.
-#include "graphics/font.hpp"
 #include "graphics/glyph_runs.hpp"
 #include "graphics/graphics.hpp"
 #include "graphics/test_hook.hpp"
 #include "tests/support/program_fixture.hpp"
+#include "tests/support/reference.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,7 @@
 #include <ostream>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -68,15 +69,9 @@ void reference_text(std::vector<std::uint8_t>& out, const ViewportCase& c, int x
                     const std::string& text, std::uint8_t colour)
 {
     const gfx::Rect cut = c.clip ? gfx::intersect(c.viewport, gfx::screen_rect) : gfx::screen_rect;
-    for (std::size_t k = 0; k < text.size(); ++k)
-        for (int row = 0; row < gfx::glyph_height; ++row)
-            for (int col = 0; col < gfx::glyph_width; ++col) {
-                const int sx = c.viewport.left + x + 8 * static_cast<int>(k) + col;
-                const int sy = c.viewport.top + y + row;
-                if ((gfx::font8x8[static_cast<unsigned char>(text[k])][row] & (0x80 >> col)) &&
-                    cut.contains(sx, sy))
-                    out[static_cast<std::size_t>(sy * gfx::screen_width + sx)] = colour;
-            }
+    testing_support::for_each_glyph_pixel(
+        text, c.viewport.left + x, c.viewport.top + y, cut,
+        [&](int sx, int sy) { out[static_cast<std::size_t>(sy * gfx::screen_width + sx)] = colour; });
 }
 
 class TextDrawing : public testing_support::ProgramTest,
@@ -155,11 +150,11 @@ TEST_P(GlyphRuns, PaintWhatThePixelByPixelPainterPaints)
                 const int x = at_the_end ? width - 8 * count : 3 + 5 * count;
                 const int y = at_the_end ? height - 1 - rows.last_row : 17;
                 std::vector<std::uint8_t> expected = pattern, painted = pattern;
-                for (int k = 0; k < count; ++k)
-                    for (int r = rows.first_row; r <= rows.last_row; ++r)
-                        for (int col = 0; col < 8; ++col)
-                            if (gfx::font8x8[codes[k]][r] & (0x80 >> col))
-                                expected[(y + r) * width + x + 8 * k + col] = colour;
+                const std::string_view text(reinterpret_cast<const char*>(codes), count);
+                const gfx::Rect rows_painted = {x, y + rows.first_row, width - 1, y + rows.last_row};
+                testing_support::for_each_glyph_pixel(text, x, y, rows_painted, [&](int px, int py) {
+                    expected[py * width + px] = colour;
+                });
                 GetParam().paint({painted.data() + (y + rows.first_row) * width + x, codes, count,
                                   rows.first_row, rows.last_row, colour});
                 ASSERT_EQ(painted, expected) << count << " glyphs, rows " << rows.first_row << "-"
