@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -24,6 +25,7 @@ constexpr int status_no_window = 255;
 
 const char usage_text[] =
     "Usage: catalogue [--keys FILE|-] [--record FILE] [--screenshot FILE.png]\n"
+    "                 [--scale=fit|integer]\n"
     "       catalogue -h | --help | --version\n"
     "\n"
     "Keeps a catalogue of up to 35 product entries on a 640 x 480, 16-colour screen.\n"
@@ -37,6 +39,9 @@ const char usage_text[] =
     "                     reads it (FILE is created or emptied first); --keys FILE\n"
     "                     replays the session\n"
     "  --screenshot FILE  write the screen as a PNG when the program stops reading keys\n"
+    "  --scale=fit|integer  how the window's picture grows: fit (the default) the\n"
+    "                     largest size that fits, drawn sharp; integer whole\n"
+    "                     multiples of 640 x 480 only\n"
     "  -h, --help         show this help and exit\n"
     "  --version          show the version and exit\n"
     "\n"
@@ -49,7 +54,11 @@ const char usage_text[] =
     "  S         save the table to data.dat in the current directory\n"
     "  X         leave (nothing is saved)\n"
     "  Alt+Enter toggle fullscreen (window)\n"
-    "  Ctrl+F5   save a screenshot as catalogue-NNN.png (window)\n";
+    "  Ctrl+F5   save a screenshot as catalogue-NNN.png (window)\n"
+    "  Ctrl+F11  switch the scaling between fit and integer (window)\n"
+    "\n"
+    "Exit status: 0 done; 1 the screenshot or the keys failed; 2 bad usage;\n"
+    "3 the window's display closed; 255 no window could be opened.\n";
 
 [[noreturn]] void usage_error(const std::string& what)
 {
@@ -62,18 +71,20 @@ const char usage_text[] =
 
 int main(int argc, char** argv)
 {
-    enum { opt_keys = 1, opt_record, opt_screenshot, opt_help = 'h', opt_version };
+    enum { opt_keys = 1, opt_record, opt_screenshot, opt_scale, opt_help = 'h', opt_version };
     static const option options[] = {
         {"keys", required_argument, nullptr, opt_keys},
         {"record", required_argument, nullptr, opt_record},
         {"screenshot", required_argument, nullptr, opt_screenshot},
         {"help", no_argument, nullptr, opt_help},
         {"version", no_argument, nullptr, opt_version},
+        {"scale", required_argument, nullptr, opt_scale},
         {nullptr, 0, nullptr, 0},
     };
 
     std::string keys_path, record_path, screenshot_path;
     bool headless = false, want_record = false, want_screenshot = false;
+    frontends::WindowOptions window_options;
     opterr = 0;
     for (;;) {
         const int opt = getopt_long(argc, argv, ":h", options, nullptr);
@@ -92,6 +103,13 @@ int main(int argc, char** argv)
             want_screenshot = true;
             screenshot_path = optarg;
             break;
+        case opt_scale: {
+            const std::string_view scale = optarg;
+            if (scale != "fit" && scale != "integer")
+                usage_error(std::string("--scale takes fit or integer, not '") + optarg + "'");
+            window_options.whole_multiples = scale == "integer";
+            break;
+        }
         case opt_help:
             std::fputs(usage_text, stdout);
             return status_ok;
@@ -127,7 +145,7 @@ int main(int argc, char** argv)
         frontend = std::make_unique<frontends::KeyScript>(fd);
     } else {
         std::string reason;
-        frontend = frontends::open_interactive(reason);
+        frontend = frontends::open_interactive(window_options, reason);
         if (!frontend) {
             gfx::print_graphics_not_initialized();
             std::fprintf(stderr, "catalogue: cannot open a window: %s (--keys runs without one)\n",
@@ -150,11 +168,7 @@ int main(int argc, char** argv)
             }
         });
 
-    try {
-        catalogue_main();
-    } catch (const gfx::InputClosed&) {
-        closegraph();
-    }
+    catalogue_main();
     gfx::attach_frontend(nullptr);
     return status;
 }

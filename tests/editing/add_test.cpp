@@ -16,6 +16,7 @@
 namespace {
 
 using testing_support::stamp;
+using testing_support::stamp_entry;
 
 class AddTest : public testing_support::ProgramTest {
 protected:
@@ -82,13 +83,11 @@ TEST_F(AddTest, RowsAppearAtTenPixelSteps)
                 "N3\r\r\r\r\r-5\r");
     ASSERT_EQ(number, 3);
     gfx::Surface expected;
-    const char* rows[3][6] = {{"1", "Milk", "10d", "2w", "Dairy", "+4"},
+    const testing_support::EntryFields rows[3] = {{"1", "Milk", "10d", "2w", "Dairy", "+4"},
                               {"2", "Bread", "3d", "", "Bakery", "20"},
                               {"3", "", "", "", "", "-5"}};
-    const int xs[] = {0, 70, 200, 320, 420, 520};
     for (int i = 0; i < 3; ++i)
-        for (int f = 0; f < 6; ++f)
-            stamp(expected, xs[f], 40 + 10 * i, rows[i][f], 14);
+        stamp_entry(expected, i, rows[i], 14);
     EXPECT_EQ(picture(0, 38, 639, 80), picture(expected, 0, 38, 639, 80));
 }
 

@@ -6,6 +6,7 @@
 #include "storage/save.hpp"
 #include "tests/support/program_fixture.hpp"
 #include "tests/support/run_program.hpp"
+#include "tests/support/scratch_dir.hpp"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using testing_support::make_scratch_dir;
 using testing_support::read_file;
 using testing_support::remove_tree;
 using testing_support::run_catalogue;
@@ -70,21 +70,6 @@ std::string link_of(const std::string& path)
 
 class SaveTest : public testing_support::ProgramTest {
 protected:
-    void SetUp() override
-    {
-        ProgramTest::SetUp();
-        dir_ = make_scratch_dir();
-        old_dir_ = fs::current_path();
-        fs::current_path(dir_);
-    }
-    void TearDown() override
-    {
-        fs::current_path(old_dir_);
-        chmod(dir_.c_str(), 0700);
-        remove_tree(dir_);
-        ProgramTest::TearDown();
-    }
-
     // Saves and returns the messages it gave, each of which must also have
     // gone to standard error as one line.
     std::vector<std::string> save()
@@ -109,12 +94,6 @@ protected:
             out.push_back(e.path().filename().string());
         std::sort(out.begin(), out.end());
         return out;
-    }
-
-    static bool same(const gfx::Surface& a, const gfx::Surface& b)
-    {
-        return std::equal(a.pixels().begin(), a.pixels().end(), b.pixels().begin()) &&
-               a.palette() == b.palette();
     }
 
     // Runs `body` in a child process as a user who is not the owner of the
@@ -157,8 +136,7 @@ protected:
         }
     }
 
-    std::string dir_;
-    fs::path old_dir_;
+    const testing_support::ScratchDir dir_{testing_support::ScratchDir::Enter::yes};
 };
 
 TEST_F(SaveTest, WritesEachEntryAsOneCrLfLine)
@@ -268,7 +246,7 @@ TEST_F(SaveTest, ALinkNamedDataDatIsFollowedAndStays)
         std::vector<std::string> existing;                       // files there before
         std::string target;                                      // the file that gets the save
     };
-    const std::string absolute = dir_ + "/abs.dat";
+    const std::string absolute = dir_.path("abs.dat");
     const Case cases[] = {
         {"a link to a file beside it", {{"data.dat", "other.dat"}}, {"other.dat"}, "other.dat"},
         {"a link into a directory", {{"data.dat", "sub/real.dat"}}, {"sub/real.dat"}, "sub/real.dat"},
@@ -485,10 +463,8 @@ TEST_F(SaveTest, WhatThePlainUserMayNotWriteIsReported)
 // The executable: what it prints, and a whole session's file.
 class SaveProgram : public ::testing::Test {
 protected:
-    void SetUp() override { dir_ = make_scratch_dir(); }
-    void TearDown() override { remove_tree(dir_); }
-    std::string path(const std::string& name) const { return dir_ + "/" + name; }
-    std::string dir_;
+    std::string path(const std::string& name) const { return dir_.path(name); }
+    const testing_support::ScratchDir dir_;
 };
 
 TEST_F(SaveProgram, FailuresGoToStandardErrorAsOneLineAndTheProgramGoesOn)
@@ -508,7 +484,7 @@ TEST_F(SaveProgram, FailuresGoToStandardErrorAsOneLineAndTheProgramGoesOn)
     for (const Case& c : cases) {
         remove_tree(path("data.dat"));
         c.make(path("data.dat"));
-        const auto run = run_catalogue({"--keys", "-"}, keys, dir_);
+        const auto run = run_catalogue({"--keys", "-"}, keys, dir_.path());
         EXPECT_EQ(run.status, 0) << c.what;
         EXPECT_EQ(run.err, c.err) << c.what;
         EXPECT_EQ(run.out, "") << c.what;
@@ -524,7 +500,7 @@ TEST_F(SaveProgram, FailuresGoToStandardErrorAsOneLineAndTheProgramGoesOn)
     RunResult run;
     {
         FileSizeLimit limit(100);
-        run = run_catalogue({"--keys", "keys"}, "", dir_);
+        run = run_catalogue({"--keys", "keys"}, "", dir_.path());
     }
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "Cannot write output file.\n");
@@ -542,7 +518,7 @@ TEST_F(SaveProgram, ASessionThatAddsSortsDeletesAndSaves)
                              "D1\r"   // Fig goes
                              "y"      // by godn: 10d, 30, 5
                              "SX";
-    const auto run = run_catalogue({"--keys", "-"}, keys, dir_);
+    const auto run = run_catalogue({"--keys", "-"}, keys, dir_.path());
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out, "");
