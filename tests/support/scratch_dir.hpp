@@ -1,0 +1,68 @@
+// A test that works in a fresh directory of its own: made and entered at
+// the start, left and removed at the end, with what such tests look at.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <sys/types.h>
+#include <unistd.h>
+#include <vector>
+
+namespace testing_support {
+
+class ScratchDir {
+public:
+    ScratchDir();  // enters it
+    ~ScratchDir();  // leaves and removes it (made writable first)
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+
+    const std::string& path() const { return path_; }
+    // Everything in it, leaving it empty.
+    void empty() const;
+
+private:
+    std::string path_;
+    std::string old_;
+};
+
+// The names in directory `where`, sorted: a temporary file left behind
+// shows here.
+std::vector<std::string> names(const std::string& where = ".");
+void write_bytes(const std::string& path, const std::string& bytes);
+// The permission bits, or 0 when there is no such file.
+mode_t mode_of(const std::string& path);
+
+// The user a test hands files to, and becomes, to be someone else than the
+// owner of its directory: root gives up its rights; others stay who they are.
+constexpr uid_t other_uid = 65534;
+constexpr gid_t other_gid = 65534;
+inline bool is_root()
+{
+    return geteuid() == 0;
+}
+
+// Runs `body` in a child process and returns its exit status (128 + the
+// signal if one ended it; the child is stopped after `limit_s` seconds);
+// `as_other_user`: the child becomes other_uid first when root.
+int in_child(const std::function<int()>& body, bool as_other_user = false, unsigned limit_s = 30);
+
+}  // namespace testing_support
+
+namespace testing_support {
+
+// A file size limit (ulimit -f) while it lives, with SIGXFSZ ignored as
+// the program ignores it: a write past it fails with EFBIG.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(unsigned long bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    unsigned long old_soft_;
+    void (*old_handler_)(int);
+};
+
+}  // namespace testing_support
