@@ -20,6 +20,6 @@ LD_PRELOAD=$gl_driver ctest --preset asan -j"$(nproc)"
 # A minute of whole-session fuzzing (clang's libFuzzer), from the kept seeds.
 ./tests/fuzz/fuzz.sh 60
 
-# The web page, driven in Debian's Chromium (tests/web).
+# The web page, driven in Debian's Chromium (tests/frontends/web).
 ./web.sh build
-(cd tests/web && npm ci --no-audit --no-fund --loglevel=error && node --test)
+(cd tests/frontends/web && npm ci --no-audit --no-fund --loglevel=error && node --test)

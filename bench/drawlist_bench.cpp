@@ -1,9 +1,9 @@
 // drawlist on a full table, every field at its longest, against the floor of
 // the same work: one memset of the same rows of the surface's own storage.
 #include "bench/ratio_reporter.hpp"
-#include "catalogue/record.hpp"
-#include "display/graphics.hpp"
-#include "display/screen.hpp"
+#include "record/record.hpp"
+#include "graphics/graphics.hpp"
+#include "screen/screen.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -6,9 +6,9 @@
 //   bench_session [benchmark options]
 //   bench_session --write-keys FILE   writes the session's keys and exits
 #include "catalogue/commands.hpp"
-#include "catalogue/record.hpp"
-#include "display/graphics.hpp"
-#include "display/key_script.hpp"
+#include "record/record.hpp"
+#include "graphics/graphics.hpp"
+#include "frontends/script/key_script.hpp"
 #include "tests/support/session_keys.hpp"
 
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
 #include "catalogue/commands.hpp"
 
-#include "display/graphics.hpp"
-#include "display/screen.hpp"
+#include "graphics/graphics.hpp"
+#include "screen/screen.hpp"
 #include "editing/editing.hpp"
 #include "storage/save.hpp"
 

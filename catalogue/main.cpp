@@ -1,10 +1,10 @@
 // The executable: picks the front end from the command line, runs the
 // program, and writes the screenshot when asked.
 #include "catalogue/commands.hpp"
-#include "display/graphics.hpp"
-#include "display/key_script.hpp"
-#include "display/png_file.hpp"
-#include "display/window.hpp"
+#include "graphics/graphics.hpp"
+#include "frontends/script/key_script.hpp"
+#include "frontends/png_file.hpp"
+#include "frontends/interactive.hpp"
 
 #include <getopt.h>
 

@@ -1,9 +1,9 @@
 #include "editing/editing.hpp"
 
-#include "catalogue/record.hpp"
-#include "display/frontend.hpp"
-#include "display/graphics.hpp"
-#include "editing/prompt.hpp"
+#include "record/record.hpp"
+#include "graphics/frontend.hpp"
+#include "graphics/graphics.hpp"
+#include "screen/prompt.hpp"
 
 #include <cstring>
 

@@ -1,9 +1,9 @@
 #include "editing/editing.hpp"
 
-#include "catalogue/record.hpp"
-#include "display/graphics.hpp"
-#include "display/screen.hpp"
-#include "editing/prompt.hpp"
+#include "record/record.hpp"
+#include "graphics/graphics.hpp"
+#include "screen/screen.hpp"
+#include "screen/prompt.hpp"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 #include "editing/editing.hpp"
 
-#include "catalogue/record.hpp"
-#include "display/screen.hpp"
+#include "record/record.hpp"
+#include "screen/screen.hpp"
 
 #include <cstring>
 

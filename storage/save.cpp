@@ -3,8 +3,8 @@
 // (a full disk) leaves the last good save as it was.
 #include "storage/save.hpp"
 
-#include "catalogue/record.hpp"
-#include "display/frontend.hpp"
+#include "record/record.hpp"
+#include "graphics/frontend.hpp"
 
 #include <cerrno>
 #include <climits>

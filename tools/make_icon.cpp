@@ -7,9 +7,9 @@
 //
 // writes a SIZE x SIZE palette PNG (the screen's 16 colours, pixel values the
 // colour numbers), the same form as the program's screenshots.
-#include "display/graphics.hpp"
-#include "display/screen.hpp"
-#include "display/surface.hpp"
+#include "graphics/graphics.hpp"
+#include "screen/screen.hpp"
+#include "graphics/surface.hpp"
 
 #include <png.h>
 

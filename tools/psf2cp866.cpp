@@ -123,7 +123,7 @@ int main(int argc, char** argv)
         "// Generated at build time by psf2cp866 from the console font\n"
         "// Uni2-VGA8.psf.gz: 8 x 8 glyphs for code page 866, in code order;\n"
         "// a row's most significant bit is its leftmost pixel.\n"
-        "#include \"display/font.hpp\"\n\n"
+        "#include \"graphics/font.hpp\"\n\n"
         "namespace gfx {\n\nconst GlyphTable font8x8 = {{\n";
     for (int code = 0; code < 256; ++code) {
         char32_t u;

@@ -1,11 +1,11 @@
 #include "tests/fuzz/session_check.hpp"
 
 #include "catalogue/commands.hpp"
-#include "catalogue/record.hpp"
-#include "display/font.hpp"
-#include "display/frontend.hpp"
-#include "display/graphics.hpp"
-#include "display/screen.hpp"
+#include "record/record.hpp"
+#include "graphics/font.hpp"
+#include "graphics/frontend.hpp"
+#include "graphics/graphics.hpp"
+#include "screen/screen.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -2,7 +2,7 @@
 // into code page 866 bytes. The first input byte is the room given for them.
 // Checked: never more bytes than the room, and printable ASCII comes through
 // as it is.
-#include "display/key_codes.hpp"
+#include "frontends/key_codes.hpp"
 
 #include <cstdio>
 #include <cstdlib>

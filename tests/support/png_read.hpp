@@ -1,7 +1,7 @@
 // Reads a PNG back for checking: header facts, palette and pixel values.
 #pragma once
 
-#include "display/surface.hpp"
+#include "graphics/surface.hpp"
 
 #include <cstdint>
 #include <string>

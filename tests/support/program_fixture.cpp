@@ -1,8 +1,8 @@
 #include "tests/support/program_fixture.hpp"
 
 #include "catalogue/commands.hpp"
-#include "catalogue/record.hpp"
-#include "display/graphics.hpp"
+#include "record/record.hpp"
+#include "graphics/graphics.hpp"
 
 namespace testing_support {
 

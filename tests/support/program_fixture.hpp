@@ -2,8 +2,8 @@
 // the state at program start.
 #pragma once
 
-#include "display/frontend.hpp"
-#include "display/surface.hpp"
+#include "graphics/frontend.hpp"
+#include "graphics/surface.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "tests/support/reference.hpp"
 
-#include "display/font.hpp"
+#include "graphics/font.hpp"
 
 namespace testing_support {
 

@@ -2,7 +2,7 @@
 // drawing calls: what a text in a colour at a screen position must look like.
 #pragma once
 
-#include "display/surface.hpp"
+#include "graphics/surface.hpp"
 
 namespace testing_support {
 

@@ -1,0 +1,54 @@
+#include "frontends/script/key_script.hpp"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace gfx {
+
+int KeyScript::open_source(const std::string& path, std::string& reason)
+{
+    const int fd = path == "-" ? dup(STDIN_FILENO) : open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        reason = std::strerror(errno);
+        return -1;
+    }
+    struct stat info;
+    if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+        close(fd);
+        reason = std::strerror(EISDIR);
+        return -1;
+    }
+    return fd;
+}
+
+KeyScript::~KeyScript()
+{
+    if (fd_ >= 0)
+        close(fd_);
+}
+
+std::optional<std::uint8_t> KeyScript::wait_key(const Surface& /*screen*/)
+{
+    while (next_ == end_) {
+        if (ended_)
+            return std::nullopt;
+        const ssize_t got = read(fd_, buffer_.data(), buffer_.size());
+        if (got > 0) {
+            next_ = 0;
+            end_ = static_cast<std::size_t>(got);
+        } else if (got < 0 && errno == EINTR) {
+            continue;
+        } else {
+            if (got < 0)
+                std::fprintf(stderr, "catalogue: cannot read keys: %s\n", std::strerror(errno));
+            ended_ = true;
+        }
+    }
+    return buffer_[next_++];
+}
+
+}  // namespace gfx

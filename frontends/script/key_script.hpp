@@ -1,0 +1,35 @@
+// The headless front end: keys come from a file or a pipe, one byte one key
+// code, in order; nothing is shown. When the bytes run out no key will come
+// again.
+#pragma once
+
+#include "graphics/frontend.hpp"
+
+#include <array>
+#include <cstddef>
+#include <string>
+
+namespace gfx {
+
+class KeyScript final : public Frontend {
+public:
+    // Reads from an open descriptor, which the script then owns.
+    explicit KeyScript(int fd) : fd_(fd) {}
+    ~KeyScript() override;
+    KeyScript(const KeyScript&) = delete;
+    KeyScript& operator=(const KeyScript&) = delete;
+
+    // Opens `path` ("-" is standard input). On failure returns -1 and sets
+    // `reason` to why.
+    static int open_source(const std::string& path, std::string& reason);
+
+    std::optional<std::uint8_t> wait_key(const Surface& screen) override;
+
+private:
+    int fd_;
+    std::array<unsigned char, 4096> buffer_{};
+    std::size_t next_ = 0, end_ = 0;
+    bool ended_ = false;
+};
+
+}  // namespace gfx

@@ -1,0 +1,50 @@
+// How the web page's keyboard events become the program's key codes: the
+// browser's names for the keys map onto the same keys, and so the same codes,
+// as the window's. Text arrives separately, from input events, and goes
+// through text_to_cp866 like the window's text.
+#pragma once
+
+#include "frontends/key_codes.hpp"
+
+#include <optional>
+#include <string_view>
+
+namespace gfx {
+
+// The key a KeyboardEvent.key value names, for the keys that give no text
+// ("Enter", "ArrowUp", "F5", ...); nothing for any other value.
+std::optional<Key> key_for_dom_name(std::string_view name);
+
+// Modifiers held during a keyboard event.
+struct DomModifiers {
+    bool ctrl = false;
+    bool alt = false;       // Alt, not AltGr
+    bool meta = false;
+    bool alt_graph = false;
+};
+
+// What one keydown event gives the program, and whether the browser's own
+// action for it is to be prevented.
+struct KeydownCodes {
+    KeyCodes codes;
+    bool prevent_default = false;
+};
+
+// `key` is KeyboardEvent.key, `code` its KeyboardEvent.code (the physical
+// key, "KeyA"). As in the window, the keys above give their codes whatever
+// modifiers are held, but for Alt+Enter and Ctrl+F5, which are the window's
+// own; the browser does nothing with them (no Backspace going back, no Tab
+// leaving the page, no F5 reloading it) unless Ctrl or Alt is held, as those
+// combinations are its shortcuts (Ctrl+Tab, Alt+Left). Ctrl with a letter
+// gives 1-26 (the letter of a non-Latin layout's key is taken from its place
+// on the keyboard), and the browser's shortcut still works. Everything else
+// gives nothing: printable keys, whose text comes from input events, and
+// whatever is held with Meta, the system's key.
+KeydownCodes codes_for_keydown(std::string_view key, std::string_view code, DomModifiers held);
+
+// Whether text delivered while `held` reaches the program: not with Alt,
+// Meta or Ctrl held (AltGr is fine, also where it shows as Ctrl+Alt), as
+// Alt+letter is no text on a PC and Ctrl+letter is already a code.
+bool text_reaches_program(DomModifiers held);
+
+}  // namespace gfx

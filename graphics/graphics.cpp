@@ -1,0 +1,236 @@
+// The drawing calls. Each public call translates viewport coordinates to the
+// screen and clips; the inner routines take clipped screen coordinates.
+#include "graphics/graphics.hpp"
+
+#include "graphics/font.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+namespace gfx {
+namespace {
+
+Surface the_screen;
+DrawingState state;
+std::function<void(const Surface&)> closegraph_hook;
+
+constexpr int vga_driver = 9;
+constexpr int vga_hi_mode = 2;
+
+void require_graphics()
+{
+    if (!state.open)
+        graphics_not_initialized();
+}
+
+// Where drawing is cut: the viewport with clipping on, else the screen.
+Rect clip_rect() { return state.clip ? intersect(state.viewport, screen_rect) : screen_rect; }
+
+void plot_clipped(int x, int y, const Rect& clip, std::uint8_t colour)
+{
+    if (clip.contains(x, y))
+        the_screen.plot(x, y, colour);
+}
+
+// Bresenham between two screen points, `thickness` pixels across the major axis.
+void draw_line(int x1, int y1, int x2, int y2, int thickness, std::uint8_t colour)
+{
+    const Rect clip = clip_rect();
+    const int half = thickness / 2;
+    if (y1 == y2) {
+        const Rect band = intersect({std::min(x1, x2), y1 - half, std::max(x1, x2), y1 + half}, clip);
+        if (!band.empty())
+            the_screen.fill(band, colour);
+        return;
+    }
+    const int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1;
+    const int dy = -std::abs(y2 - y1), sy = y1 < y2 ? 1 : -1;
+    const bool x_major = dx >= -dy;
+    int err = dx + dy;
+    for (;;) {
+        for (int k = -half; k <= half; ++k) {
+            if (x_major)
+                plot_clipped(x1, y1 + k, clip, colour);
+            else
+                plot_clipped(x1 + k, y1, clip, colour);
+        }
+        if (x1 == x2 && y1 == y2)
+            break;
+        const int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x1 += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y1 += sy;
+        }
+    }
+}
+
+// For each 8-bit row of a glyph, the 8 pixel bytes it covers as a mask: byte
+// k (in memory order) all ones when pixel k is set.
+struct RowMasks {
+    std::uint64_t mask[256];
+    constexpr RowMasks() : mask()
+    {
+        for (int bits = 0; bits < 256; ++bits)
+            for (int k = 0; k < 8; ++k)
+                if (bits & (0x80 >> k)) {
+                    const int shift = std::endian::native == std::endian::little ? 8 * k : 8 * (7 - k);
+                    mask[bits] |= std::uint64_t{0xFF} << shift;
+                }
+    }
+};
+constexpr RowMasks row_masks;
+
+// Paints the set pixels of each glyph of `text` with its top-left corner at
+// screen point (x, y); nothing else is touched. A glyph whose eight columns
+// all lie inside the clip rectangle is painted eight pixels of a row at once;
+// one cut by the clip edge pixel by pixel.
+void draw_text(int x, int y, const char* text, std::uint8_t colour)
+{
+    const Rect clip = clip_rect();
+    if (y > clip.bottom || y + glyph_height - 1 < clip.top)
+        return;
+    const int first_row = std::max(0, clip.top - y);
+    const int last_row = std::min(glyph_height - 1, clip.bottom - y);
+    const std::uint64_t colour_bytes = std::uint64_t{colour} * 0x0101010101010101u;
+    std::uint8_t* pixels = nullptr;  // taken when the first glyph is painted
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p;
+         ++p, x += glyph_width) {
+        if (x > clip.right)
+            break;
+        if (x + glyph_width - 1 < clip.left)
+            continue;
+        const Glyph& glyph = font8x8[*p];
+        if (!pixels)
+            pixels = the_screen.pixels_for_writing().data();
+        if (x >= clip.left && x + glyph_width - 1 <= clip.right) {
+            std::uint8_t* row = pixels + (y + first_row) * screen_width + x;
+            for (int r = first_row; r <= last_row; ++r, row += screen_width) {
+                const std::uint64_t mask = row_masks.mask[glyph[r]];
+                std::uint64_t bytes;
+                std::memcpy(&bytes, row, sizeof bytes);
+                bytes = (bytes & ~mask) | (colour_bytes & mask);
+                std::memcpy(row, &bytes, sizeof bytes);
+            }
+            continue;
+        }
+        // Cut by the clip edge: only the columns inside, and no address is
+        // formed outside the screen (x may lie left of it).
+        const int first_col = std::max(0, clip.left - x);
+        const int last_col = std::min(glyph_width - 1, clip.right - x);
+        for (int r = first_row; r <= last_row; ++r) {
+            std::uint8_t* row = pixels + (y + r) * screen_width;
+            for (int col = first_col; col <= last_col; ++col)
+                if (glyph[r] & (0x80 >> col))
+                    row[x + col] = colour;
+        }
+    }
+}
+
+}  // namespace
+
+const DrawingState& drawing_state() { return state; }
+Surface& screen() { return the_screen; }
+void on_closegraph(std::function<void(const Surface&)> hook) { closegraph_hook = std::move(hook); }
+
+void print_graphics_not_initialized()
+{
+    std::fputs("\nBGI Error: Graphics not initialized (use 'initgraph')\n\n", stdout);
+    std::fflush(stdout);
+}
+
+void graphics_not_initialized()
+{
+    print_graphics_not_initialized();
+    std::exit(255);
+}
+
+}  // namespace gfx
+
+using gfx::state;
+using gfx::the_screen;
+
+void initgraph(int* driver, int* mode, const char* /*driver_directory*/)
+{
+    the_screen.clear();
+    state = gfx::DrawingState{};
+    state.open = true;
+    if (driver)
+        *driver = gfx::vga_driver;
+    if (mode)
+        *mode = gfx::vga_hi_mode;
+}
+
+void closegraph()
+{
+    if (!state.open)
+        return;
+    if (gfx::closegraph_hook)
+        gfx::closegraph_hook(the_screen);
+    the_screen.clear();
+    state = gfx::DrawingState{};
+}
+
+void setviewport(int left, int top, int right, int bottom, int clip)
+{
+    gfx::require_graphics();
+    // A viewport that does not lie on the screen is refused; the old one stays.
+    if (left < 0 || top < 0 || right >= gfx::screen_width || bottom >= gfx::screen_height ||
+        left > right || top > bottom)
+        return;
+    state.viewport = {left, top, right, bottom};
+    state.clip = clip != 0;
+    state.x = state.y = 0;
+}
+
+void clearviewport()
+{
+    gfx::require_graphics();
+    the_screen.fill(state.viewport, 0);
+    state.x = state.y = 0;
+}
+
+void setbkcolor(int colour)
+{
+    gfx::require_graphics();
+    if (colour >= 0 && colour < gfx::colour_count)
+        the_screen.set_palette_entry(0, gfx::vga_palette[colour]);
+}
+
+void setlinestyle(int /*style*/, unsigned /*pattern*/, int thickness)
+{
+    state.thickness = thickness >= 3 ? 3 : 1;
+}
+
+void setcolor(int colour) { state.colour = colour & (gfx::colour_count - 1); }
+int getcolor() { return state.colour; }
+
+void line(int x1, int y1, int x2, int y2)
+{
+    gfx::require_graphics();
+    const int dx = state.viewport.left, dy = state.viewport.top;
+    gfx::draw_line(x1 + dx, y1 + dy, x2 + dx, y2 + dy, state.thickness,
+                   static_cast<std::uint8_t>(state.colour));
+}
+
+void outtext(const char* text)
+{
+    gfx::require_graphics();
+    gfx::draw_text(state.x + state.viewport.left, state.y + state.viewport.top, text,
+                   static_cast<std::uint8_t>(state.colour));
+    state.x += gfx::glyph_width * static_cast<int>(std::strlen(text));
+}
+
+void outtextxy(int x, int y, const char* text)
+{
+    gfx::require_graphics();
+    gfx::draw_text(x + state.viewport.left, y + state.viewport.top, text,
+                   static_cast<std::uint8_t>(state.colour));
+}

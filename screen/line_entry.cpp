@@ -1,0 +1,62 @@
+#include "screen/line_entry.hpp"
+
+#include "record/record.hpp"
+#include "graphics/graphics.hpp"
+
+namespace {
+
+constexpr int key_enter = 13;
+constexpr int key_backspace = 8;
+constexpr int key_delete = 127;
+constexpr int line_y = 50;     // the entry line, in the viewport
+constexpr int cell_width = 10; // character k is drawn at x = 10 * (k + 1)
+
+// Control codes would end up inside a field and in data.dat (a line feed
+// breaks its one-line-per-entry form), so line entry takes none of them.
+bool ignored(int code) { return (code >= 1 && code < 32) || code == key_delete; }
+
+}  // namespace
+
+void enter()
+{
+    char ch[2] = " ";
+    int i = 0;
+
+    setcolor(14);
+    outtextxy(0, line_y, ">");
+    outtextxy(cell_width, line_y, "_");
+
+    while (i < str_longest) {
+        const int code = getch();
+        if (code == 0) {  // an extended key: its scan code is no text
+            getch();
+            continue;
+        }
+        if (code == key_enter) {
+            str[i] = '\0';
+            return;
+        }
+        if (code == key_backspace) {
+            if (i > 0) {
+                setcolor(3);
+                ch[0] = str[i - 1];
+                outtextxy(cell_width * i, line_y, ch);
+                outtextxy(cell_width * (i + 1), line_y, "_");
+                setcolor(15);
+                outtextxy(cell_width * i, line_y, "_");
+                --i;
+            }
+            continue;
+        }
+        if (ignored(code))
+            continue;
+        ch[0] = static_cast<char>(code);
+        setcolor(3);
+        outtextxy(cell_width * (i + 1), line_y, "_");
+        setcolor(14);
+        outtextxy(cell_width * (i + 1), line_y, ch);
+        outtextxy(cell_width * (i + 2), line_y, "_");
+        str[i] = ch[0];
+        ++i;
+    }
+}

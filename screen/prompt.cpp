@@ -1,0 +1,12 @@
+#include "screen/prompt.hpp"
+
+#include "graphics/graphics.hpp"
+#include "screen/line_entry.hpp"
+
+void select_prompt_viewport() { setviewport(0, 410, 639, 479, 0); }
+
+void ask(const char* prompt)
+{
+    outtextxy(0, 10, prompt);
+    enter();
+}

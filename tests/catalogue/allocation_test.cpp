@@ -1,0 +1,146 @@
+// The program's own code allocates nothing while it handles keys: the
+// catalogue lives in fixed globals, and the headless front end reads into a
+// fixed buffer. Every C++ allocation of this executable is counted; the count
+// is taken over a long session after its first round (the warm-up), through
+// the real key-script front end, saves included. The C library's own buffers
+// (malloc inside stdio or the directory calls) are not C++ allocations and are
+// not counted; the program's code calls no malloc of its own.
+#include "catalogue/commands.hpp"
+#include "record/record.hpp"
+#include "graphics/graphics.hpp"
+#include "frontends/script/key_script.hpp"
+#include "tests/support/run_program.hpp"
+#include "tests/support/session_keys.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <string>
+
+namespace {
+
+std::atomic<bool> counting{false};
+std::atomic<long> allocations{0};
+
+void* allocate(std::size_t size)
+{
+    if (counting.load(std::memory_order_relaxed))
+        allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+
+void* allocate_aligned(std::size_t size, std::align_val_t align)
+{
+    if (counting.load(std::memory_order_relaxed))
+        allocations.fetch_add(1, std::memory_order_relaxed);
+    const std::size_t a = static_cast<std::size_t>(align);
+    if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a))
+        return p;
+    throw std::bad_alloc();
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) { return allocate(size); }
+void* operator new[](std::size_t size) { return allocate(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    try {
+        return allocate(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
+void* operator new(std::size_t size, std::align_val_t align) { return allocate_aligned(size, align); }
+void* operator new[](std::size_t size, std::align_val_t align) { return allocate_aligned(size, align); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+
+namespace {
+
+// The real headless front end, with the count switched on once the warm-up
+// keys have been read and off again when the program asks past the end.
+class CountAfterWarmUp final : public gfx::Frontend {
+public:
+    CountAfterWarmUp(gfx::Frontend& keys, std::size_t warm_up) : keys_(keys), warm_up_(warm_up) {}
+    std::optional<std::uint8_t> wait_key(const gfx::Surface& screen) override
+    {
+        if (read_ == warm_up_)
+            counting = true;
+        const std::optional<std::uint8_t> key = keys_.wait_key(screen);
+        if (key)
+            ++read_;
+        else
+            counting = false;
+        return key;
+    }
+    void show_message(std::string_view text) override { keys_.show_message(text); }
+    std::size_t read() const { return read_; }
+
+private:
+    gfx::Frontend& keys_;
+    std::size_t warm_up_;
+    std::size_t read_ = 0;
+};
+
+TEST(Allocation, CountsWhatItShouldCount)
+{
+    // The count works: an allocation made while counting is seen.
+    counting = true;
+    ::operator delete(::operator new(16));
+    counting = false;
+    EXPECT_EQ(allocations.exchange(0), 1);
+}
+
+TEST(Allocation, NoneWhileTheProgramHandlesKeys)
+{
+    const testing_support::SessionKeys session = testing_support::session_keys(40000);
+    const std::string dir = testing_support::make_scratch_dir();
+    const std::string keys_path = dir + "/keys";
+    {
+        std::FILE* f = std::fopen(keys_path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(std::fwrite(session.keys.data(), 1, session.keys.size(), f), session.keys.size());
+        ASSERT_EQ(std::fclose(f), 0);
+    }
+    char home[4096];
+    ASSERT_NE(getcwd(home, sizeof home), nullptr);
+    ASSERT_EQ(chdir(dir.c_str()), 0);  // the saves land in the scratch directory
+
+    reset_record_table();
+    gfx::on_closegraph(nullptr);
+    gfx::KeyScript script(open(keys_path.c_str(), O_RDONLY | O_CLOEXEC));
+    CountAfterWarmUp frontend(script, session.first_round_end);
+    gfx::attach_frontend(&frontend);
+    allocations = 0;
+    catalogue_main();  // ends with the X after the last round
+    counting = false;
+    gfx::attach_frontend(nullptr);
+    const long counted = allocations.exchange(0);
+
+    EXPECT_EQ(chdir(home), 0);
+    const std::string saved = testing_support::read_file(dir + "/data.dat");
+    testing_support::remove_tree(dir);
+
+    EXPECT_EQ(frontend.read(), session.keys.size()) << "the session did not run to its end";
+    EXPECT_GT(session.rounds, 1);
+    EXPECT_EQ(saved, "") << "the last save of each round writes the empty table";
+    EXPECT_EQ(counted, 0) << "C++ allocations while handling keys after the first round";
+}
+
+}  // namespace

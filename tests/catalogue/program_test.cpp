@@ -1,0 +1,149 @@
+// The executable as a user runs it: options, statuses, key scripts and the
+// screenshot file.
+#include "record/record.hpp"
+#include "graphics/graphics.hpp"
+#include "screen/screen.hpp"
+#include "tests/support/png_read.hpp"
+#include "tests/support/program_fixture.hpp"
+#include "tests/support/run_program.hpp"
+
+#include <gtest/gtest.h>
+
+#include <png.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+using testing_support::make_scratch_dir;
+using testing_support::read_png;
+using testing_support::remove_tree;
+using testing_support::run_catalogue;
+
+class ProgramRun : public testing_support::ProgramTest {
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        dir_ = make_scratch_dir();
+    }
+    void TearDown() override
+    {
+        remove_tree(dir_);
+        ProgramTest::TearDown();
+    }
+    std::string path(const std::string& name) const { return dir_ + "/" + name; }
+    void write(const std::string& name, const std::string& bytes) const
+    {
+        std::ofstream(path(name), std::ios::binary) << bytes;
+    }
+    std::string dir_;
+};
+
+TEST_F(ProgramRun, ScreenshotOfTheFrameIsAPalettePngOfColourNumbers)
+{
+    const auto run = run_catalogue({"--keys", "-", "--screenshot", "frame.png"}, "x", dir_);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
+
+    const auto png = read_png(path("frame.png"));
+    EXPECT_EQ(png.width, 640);
+    EXPECT_EQ(png.height, 480);
+    EXPECT_EQ(png.colour_type, PNG_COLOR_TYPE_PALETTE);
+    EXPECT_TRUE(png.bit_depth == 4 || png.bit_depth == 8);
+    ASSERT_EQ(png.palette.size(), 16u);
+    EXPECT_EQ(png.palette[0], (gfx::Rgb{0xAA, 0x00, 0x00})) << "entry 0 shows red";
+    for (int c = 1; c < 16; ++c)
+        EXPECT_EQ(png.palette[c], gfx::vga_palette[c]) << c;
+    for (int x : {0, 320, 639})
+        for (int y : {19, 20, 21})
+            EXPECT_EQ(png.at(x, y), 11) << "the rule at " << x << "," << y;
+
+    // The same frame drawn here, pixel for pixel.
+    setscr();
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x)
+            ASSERT_EQ(png.at(x, y), screen().at(x, y)) << "at " << x << "," << y;
+}
+
+TEST_F(ProgramRun, KeyFileRunsTheSessionAndEndsWhenTheKeysRunOut)
+{
+    write("keys", "N7\rTea\r1y\r\r\r\r");  // no X: the keys simply end
+    const auto run = run_catalogue({"--keys", "keys", "--screenshot", "shot.png"}, "", dir_);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto png = read_png(path("shot.png"));
+
+    reset_record_table();
+    run_session("N7\rTea\r1y\r\r\r\r");
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x)
+            ASSERT_EQ(png.at(x, y), screen().at(x, y)) << "at " << x << "," << y;
+    EXPECT_NE(png.at(0, 40), png.at(0, 39)) << "sanity: something was drawn in the first row";
+}
+
+TEST_F(ProgramRun, EndsAtXWithoutReadingFurther)
+{
+    const auto run = run_catalogue({"--keys", "-"}, "xN1\r", dir_);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
+    EXPECT_FALSE(std::filesystem::exists(path("data.dat")));
+}
+
+TEST_F(ProgramRun, BadUsageIsOneLineAndStatus2)
+{
+    std::filesystem::create_directory(path("adir"));
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"--bogus"}, "catalogue: unknown option '--bogus'\n"},
+        {{"-z"}, "catalogue: unknown option '-z'\n"},
+        {{"--keys"}, "catalogue: option '--keys' needs an argument\n"},
+        {{"--keys", "-", "--screenshot"}, "catalogue: option '--screenshot' needs an argument\n"},
+        {{"--keys", "-", "stray"}, "catalogue: unexpected argument 'stray'\n"},
+        {{"--keys", "missing"}, "catalogue: cannot read keys from missing: No such file or directory\n"},
+        {{"--keys", "adir"}, "catalogue: cannot read keys from adir: Is a directory\n"},
+    };
+    for (const Case& c : cases) {
+        const auto run = run_catalogue(c.args, "x", dir_);
+        EXPECT_EQ(run.status, 2) << c.err;
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(run.out, "");
+    }
+}
+
+TEST_F(ProgramRun, HelpAndVersion)
+{
+    const auto help = run_catalogue({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.err, "");
+    for (const char* text : {"--keys", "--screenshot", "--version", "data.dat", "Alt+Enter", "Ctrl+F5"})
+        EXPECT_NE(help.out.find(text), std::string::npos) << text;
+
+    const auto version = run_catalogue({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, std::string("catalogue ") + CATALOGUE_VERSION + "\n");
+}
+
+TEST_F(ProgramRun, UnwritableScreenshotIsStatus1WithTheReason)
+{
+    const auto run = run_catalogue({"--keys", "-", "--screenshot", "no/such/dir/s.png"}, "x", dir_);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "catalogue: cannot write no/such/dir/s.png: No such file or directory\n");
+}
+
+TEST_F(ProgramRun, WithoutADisplayTheWindowCannotOpen)
+{
+    const auto run = run_catalogue({}, "", dir_, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
+    EXPECT_EQ(run.status, 255);
+    EXPECT_EQ(run.out, "\nBGI Error: Graphics not initialized (use 'initgraph')\n\n");
+    ASSERT_FALSE(run.err.empty());
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
+    EXPECT_NE(run.err.find("--keys"), std::string::npos) << run.err;
+}
+
+}  // namespace

@@ -1,0 +1,62 @@
+// Where the picture goes in windows of all sizes.
+#include "frontends/sdl/window_fit.hpp"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+namespace gfx {
+void PrintTo(const PictureRect& r, std::ostream* os)
+{
+    *os << r.width << "x" << r.height << "+" << r.x << "+" << r.y;
+}
+}  // namespace gfx
+
+namespace {
+
+struct FitCase {
+    int width, height;
+    gfx::PictureRect expected;
+};
+
+class FitPictureTest : public ::testing::TestWithParam<FitCase> {};
+
+TEST_P(FitPictureTest, LargestSharpPictureCentred)
+{
+    EXPECT_EQ(gfx::fit_picture(GetParam().width, GetParam().height), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, FitPictureTest,
+                         ::testing::Values(FitCase{640, 480, {0, 0, 640, 480}},
+                                           FitCase{1280, 960, {0, 0, 1280, 960}},
+                                           FitCase{1280, 1024, {0, 32, 1280, 960}},
+                                           FitCase{1920, 1080, {320, 60, 1280, 960}},
+                                           FitCase{2560, 1440, {320, 0, 1920, 1440}},
+                                           FitCase{1279, 959, {319, 239, 640, 480}},
+                                           FitCase{1000, 600, {180, 60, 640, 480}},
+                                           FitCase{639, 480, {0, 0, 639, 479}},
+                                           FitCase{640, 479, {1, 0, 638, 479}},
+                                           FitCase{320, 100, {93, 0, 133, 100}},
+                                           FitCase{200, 400, {0, 125, 200, 150}},
+                                           FitCase{1, 1, {0, 0, 1, 1}},
+                                           FitCase{0, 480, {0, 0, 0, 0}},
+                                           FitCase{640, 0, {0, 0, 0, 0}}));
+
+struct ScaleCase {
+    int width, height, expected;
+};
+
+class WholeScaleTest : public ::testing::TestWithParam<ScaleCase> {};
+
+TEST_P(WholeScaleTest, LargestThatFitsAtLeastOne)
+{
+    EXPECT_EQ(gfx::whole_scale(GetParam().width, GetParam().height), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Areas, WholeScaleTest,
+                         ::testing::Values(ScaleCase{1280, 1024, 2}, ScaleCase{1920, 1050, 2},
+                                           ScaleCase{1920, 1440, 3}, ScaleCase{3840, 2100, 4},
+                                           ScaleCase{1279, 1024, 1}, ScaleCase{640, 480, 1},
+                                           ScaleCase{600, 400, 1}, ScaleCase{0, 0, 1}));
+
+}  // namespace

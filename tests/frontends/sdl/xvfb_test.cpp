@@ -1,0 +1,309 @@
+// The real window on a private X server, typed into with xdotool as a person
+// would (XTEST: the keys come from the server's keyboard, not sent to the
+// window), looked at with xwd.
+#include "tests/support/png_read.hpp"
+#include "tests/support/run_program.hpp"
+#include "tests/frontends/sdl/x_display.hpp"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace testing_support;
+using namespace std::chrono_literals;
+
+// Generous: waits, not measurements.
+constexpr auto patience = 60s;
+
+std::string cp866(const std::string& utf8)
+{
+    std::string out;
+    if (run_shell("printf '%s' '" + utf8 + "' | iconv -f UTF-8 -t CP866", out) != 0)
+        ADD_FAILURE() << "iconv failed";
+    return out;
+}
+
+// The pixels and palette of two screenshots agree; says where they first do not.
+void expect_same_screen(const std::string& got_path, const std::string& want_path)
+{
+    const PngImage got = read_png(got_path), want = read_png(want_path);
+    ASSERT_EQ(got.width, want.width);
+    ASSERT_EQ(got.height, want.height);
+    EXPECT_EQ(got.palette, want.palette);
+    std::size_t differ = 0, first = 0;
+    for (std::size_t i = 0; i < got.pixels.size(); ++i)
+        if (got.pixels[i] != want.pixels[i] && differ++ == 0)
+            first = i;
+    EXPECT_EQ(differ, 0u) << "first at x=" << first % got.width << " y=" << first / got.width;
+}
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string missing;
+        if (!x_tools_present(missing))
+            GTEST_SKIP() << missing << " is not installed";
+        server_ = std::make_unique<XServer>();
+        dir_ = make_scratch_dir();
+    }
+
+    void TearDown() override
+    {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        server_.reset();
+        if (!dir_.empty())
+            remove_tree(dir_);
+    }
+
+    // Starts the program with a window, in the scratch directory, and waits
+    // until the window shows and has the keyboard.
+    void open_window(const std::vector<std::string>& args = {})
+    {
+        pid_ = fork();
+        if (pid_ == 0) {
+            if (chdir(dir_.c_str()) != 0 || !std::freopen("/dev/null", "r", stdin) ||
+                !std::freopen((dir_ + "/out").c_str(), "w", stdout) ||
+                !std::freopen((dir_ + "/err").c_str(), "w", stderr))
+                _exit(127);
+            std::vector<std::string> copies(args);
+            std::string program = CATALOGUE_EXECUTABLE;
+            std::vector<char*> argv{program.data()};
+            for (auto& a : copies)
+                argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execv(program.c_str(), argv.data());
+            _exit(127);
+        }
+        std::string out;
+        ASSERT_EQ(run_shell("timeout 60 xdotool search --sync --onlyvisible --name '^catalogue$'",
+                            out),
+                  0)
+            << "no window appeared";
+        window_ = std::stoul(out);
+        ASSERT_EQ(run_shell("xdotool windowfocus --sync " + std::to_string(window_)), 0);
+    }
+
+    void type(const std::string& text)
+    {
+        ASSERT_EQ(run_shell("LC_ALL=C.UTF-8 xdotool type --delay 20 '" + text + "'"), 0);
+    }
+    void key(const std::string& keys)
+    {
+        ASSERT_EQ(run_shell("xdotool key --delay 20 " + keys), 0);
+    }
+
+    // The program's exit status once it ended; -1 when it did not end in time.
+    int exit_status()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + patience;
+        int wstatus = 0;
+        while (std::chrono::steady_clock::now() < deadline) {
+            const pid_t done = waitpid(pid_, &wstatus, WNOHANG);
+            if (done == pid_) {
+                pid_ = -1;
+                return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+        return -1;
+    }
+
+    // The screenshot of the same codes given with --keys.
+    std::string key_script_screenshot(const std::string& codes)
+    {
+        const std::string path = dir_ + "/keys.png";
+        const RunResult run = run_catalogue({"--keys", "-", "--screenshot", path}, codes, dir_);
+        EXPECT_EQ(run.status, 0) << run.err;
+        return path;
+    }
+
+    XImageDump window_picture()
+    {
+        std::string dump;
+        EXPECT_EQ(run_shell("xwd -silent -id " + std::to_string(window_), dump), 0);
+        return parse_xwd(dump);
+    }
+
+    // How many window pixels differ from `screen` placed at `left`, `top`
+    // at `scale`, with black all around.
+    static std::size_t differences(const XImageDump& seen, const PngImage& screen, int left,
+                                   int top, int scale)
+    {
+        std::size_t differ = 0;
+        for (int y = 0; y < seen.height; ++y)
+            for (int x = 0; x < seen.width; ++x) {
+                const int sx = (x - left) / scale, sy = (y - top) / scale;
+                std::uint32_t want = 0;
+                if (x >= left && y >= top && sx < screen.width && sy < screen.height) {
+                    const gfx::Rgb c = screen.palette[screen.at(sx, sy)];
+                    want = (std::uint32_t(c.r) << 16) | (c.g << 8) | c.b;
+                }
+                differ += seen.at(x, y) != want;
+            }
+        return differ;
+    }
+
+    // Waits until the window shows `screen` as asked; the differences left.
+    std::size_t wait_for_picture(const PngImage& screen, int width, int height, int left, int top,
+                                 int scale)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + patience;
+        std::size_t differ = 0;
+        do {
+            const XImageDump seen = window_picture();
+            differ = seen.width == width && seen.height == height
+                         ? differences(seen, screen, left, top, scale)
+                         : seen.rgb.size() + 1;
+            if (differ == 0)
+                break;
+            std::this_thread::sleep_for(50ms);
+        } while (std::chrono::steady_clock::now() < deadline);
+        return differ;
+    }
+
+    std::unique_ptr<XServer> server_;
+    std::string dir_;
+    pid_t pid_ = -1;
+    unsigned long window_ = 0;
+};
+
+TEST_F(WindowTest, TypedSessionGivesTheScreenOfTheSameCodes)
+{
+    open_window({"--screenshot", "window.png"});
+    // An entry with a correction; keys with Alt, Ctrl and the window's own
+    // keys in the middle of it that must not reach the program, and keys the
+    // program ignores. (Cyrillic comes from a Russian layout, below: typing
+    // characters the layout lacks makes xdotool remap keys as it goes, which
+    // races with the window reading them.)
+    type("n7");
+    key("Return");
+    type("Milk");
+    key("ctrl+a alt+x alt+Return alt+Return z BackSpace Return");
+    type("12");
+    key("Return");
+    type("3");
+    key("KP_Enter");
+    type("Dairy");
+    key("Return");
+    type("4");
+    key("Return F1 Left Alt_R+x alt+s ctrl+F5");
+    type("x");
+    ASSERT_EQ(exit_status(), 0) << read_file(dir_ + "/err");
+    EXPECT_EQ(read_file(dir_ + "/out"), "");
+
+    const std::string codes = "n7\rMilk\x01z\b\r12\r3\rDairy\r4\r" +
+                              std::string("\0;\0K", 4) + "x";
+    const std::string want = key_script_screenshot(codes);
+    expect_same_screen(dir_ + "/window.png", want);
+    // Ctrl+F5 took the same picture, under the first free name.
+    expect_same_screen(dir_ + "/catalogue-001.png", want);
+}
+
+TEST_F(WindowTest, RussianLayoutTypesCyrillic)
+{
+    open_window({"--screenshot", "window.png"});
+    key("n");
+    if (run_shell("setxkbmap -layout ru") != 0)
+        GTEST_SKIP() << "setxkbmap cannot switch the layout";
+    // Keys of a Russian keyboard, shifted and not; Ctrl+Ф is Ctrl+A.
+    key("Cyrillic_EM Cyrillic_o Cyrillic_el Cyrillic_o Cyrillic_ka Cyrillic_o Cyrillic_io "
+        "Cyrillic_ze Cyrillic_HA ctrl+Cyrillic_ef Return Return Return Return Return Return");
+    ASSERT_EQ(run_shell("setxkbmap -layout us"), 0);
+    type("x");
+    ASSERT_EQ(exit_status(), 0) << read_file(dir_ + "/err");
+    expect_same_screen(dir_ + "/window.png",
+                       key_script_screenshot("n" + cp866("МолокоёзХ") + "\x01\r\r\r\r\r\rx"));
+}
+
+struct Ending {
+    const char* name;
+    int signal;  // 0: the window's close button
+};
+
+void PrintTo(const Ending& e, std::ostream* os) { *os << e.name; }
+
+class WindowEndingTest : public WindowTest, public ::testing::WithParamInterface<Ending> {};
+
+TEST_P(WindowEndingTest, EndsLikeXWhileAnEntryWaits)
+{
+    open_window({"--screenshot", "window.png"});
+    type("n12");
+    // The entry took the keys once its screen is in the window.
+    const std::string want = key_script_screenshot("n12");
+    ASSERT_EQ(wait_for_picture(read_png(want), 1280, 960, 0, 0, 2), 0u);
+    if (GetParam().signal)
+        kill(pid_, GetParam().signal);
+    else
+        close_window(window_);
+    ASSERT_EQ(exit_status(), 0) << read_file(dir_ + "/err");
+    expect_same_screen(dir_ + "/window.png", want);
+    EXPECT_EQ(read_file(dir_ + "/out"), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, WindowEndingTest,
+                         ::testing::Values(Ending{"CloseButton", 0}, Ending{"Sigterm", SIGTERM},
+                                           Ending{"Sigint", SIGINT}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WindowTest, ShowsTheScreenSharpAndWholeAtEverySize)
+{
+    const PngImage start = read_png(key_script_screenshot(""));
+    open_window();
+    // 1280 x 1024 desktop: twice the screen.
+    EXPECT_EQ(wait_for_picture(start, 1280, 960, 0, 0, 2), 0u);
+    // Shapes that differ get black bars; sizes between scales the smaller.
+    ASSERT_EQ(run_shell("xdotool windowsize --sync " + std::to_string(window_) + " 1000 600"), 0);
+    EXPECT_EQ(wait_for_picture(start, 1000, 600, 180, 60, 1), 0u);
+    ASSERT_EQ(run_shell("xdotool windowsize --sync " + std::to_string(window_) + " 1280 990"), 0);
+    EXPECT_EQ(wait_for_picture(start, 1280, 990, 0, 15, 2), 0u);
+    type("x");
+    EXPECT_EQ(exit_status(), 0);
+}
+
+TEST_F(WindowTest, AltEnterFillsTheDisplayAndComesBack)
+{
+    const PngImage start = read_png(key_script_screenshot(""));
+    open_window();
+    EXPECT_EQ(wait_for_picture(start, 1280, 960, 0, 0, 2), 0u);
+    key("alt+Return");
+    EXPECT_EQ(wait_for_picture(start, 1280, 1024, 0, 32, 2), 0u);
+    key("alt+Return");
+    EXPECT_EQ(wait_for_picture(start, 1280, 960, 0, 0, 2), 0u);
+    type("x");
+    EXPECT_EQ(exit_status(), 0);
+}
+
+TEST_F(WindowTest, MessageShowsInTheTitleUntilTheNextKey)
+{
+    // A save where no data.dat can be made: a directory has its name.
+    ASSERT_EQ(run_shell("mkdir " + dir_ + "/data.dat"), 0);
+    open_window();
+    type("s");
+    std::string title;
+    ASSERT_EQ(run_shell("timeout 60 xdotool search --sync --name '^catalogue - ' getwindowname",
+                        title),
+              0);
+    EXPECT_EQ(title, "catalogue - Cannot open output file.\n");
+    type("q");
+    EXPECT_EQ(run_shell("timeout 60 xdotool search --sync --name '^catalogue$'", title), 0);
+    type("x");
+    EXPECT_EQ(exit_status(), 0);
+    EXPECT_EQ(read_file(dir_ + "/err"), "Cannot open output file.\n");
+}
+
+}  // namespace

@@ -1,0 +1,133 @@
+// The browser's keyboard events as key codes: the same codes the window gives
+// for the same keys.
+#include "frontends/web/web_keys.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Codes = std::vector<int>;
+
+Codes codes(const gfx::KeyCodes& k) { return Codes(k.code, k.code + k.count); }
+
+struct Keydown {
+    std::string key, code;
+    gfx::DomModifiers held;
+};
+
+Codes given(const Keydown& e) { return codes(gfx::codes_for_keydown(e.key, e.code, e.held).codes); }
+bool prevented(const Keydown& e) { return gfx::codes_for_keydown(e.key, e.code, e.held).prevent_default; }
+
+constexpr gfx::DomModifiers none{};
+constexpr gfx::DomModifiers ctrl{true, false, false, false};
+constexpr gfx::DomModifiers alt{false, true, false, false};
+constexpr gfx::DomModifiers meta{false, false, true, false};
+constexpr gfx::DomModifiers alt_graph{false, false, false, true};
+// AltGr where the system reports it as Ctrl+Alt as well.
+constexpr gfx::DomModifiers ctrl_alt_graph{true, false, false, true};
+
+TEST(WebKeys, KeysWithoutTextGiveTheirPcCodes)
+{
+    const struct {
+        const char* key;
+        Codes expected;
+    } table[] = {
+        {"Enter", {13}}, {"Backspace", {8}}, {"Tab", {9}}, {"Escape", {27}},
+        {"F1", {0, 59}}, {"F2", {0, 60}}, {"F9", {0, 67}}, {"F10", {0, 68}},
+        {"F11", {0, 133}}, {"F12", {0, 134}},
+        {"Home", {0, 71}}, {"ArrowUp", {0, 72}}, {"PageUp", {0, 73}}, {"ArrowLeft", {0, 75}},
+        {"ArrowRight", {0, 77}}, {"End", {0, 79}}, {"ArrowDown", {0, 80}},
+        {"PageDown", {0, 81}}, {"Insert", {0, 82}}, {"Delete", {0, 83}},
+        // Names older browsers send.
+        {"Esc", {27}}, {"Up", {0, 72}}, {"Down", {0, 80}}, {"Del", {0, 83}},
+    };
+    for (const auto& row : table) {
+        EXPECT_EQ(given({row.key, "", none}), row.expected) << row.key;
+        EXPECT_TRUE(prevented({row.key, "", none})) << row.key;
+    }
+}
+
+TEST(WebKeys, KeypadEnterIsEnter)
+{
+    EXPECT_EQ(given({"Enter", "NumpadEnter", none}), Codes{13});
+}
+
+TEST(WebKeys, PrintableKeysGiveNothingOnKeydown)
+{
+    // Their text comes from the input events, never from both.
+    for (const char* key : {"n", "N", "x", " ", "7", "ф", "Ё", "€"})
+        EXPECT_EQ(given({key, "KeyN", none}), Codes{}) << key;
+    for (const char* key : {"Shift", "Control", "Alt", "AltGraph", "CapsLock", "Dead", "Process",
+                            "Unidentified", "F13", "enter", ""})
+        EXPECT_EQ(given({key, "", none}), Codes{}) << key;
+}
+
+TEST(WebKeys, CtrlLetterGivesOneToTwentySixAndKeepsTheShortcut)
+{
+    EXPECT_EQ(given({"a", "KeyA", ctrl}), Codes{1});
+    EXPECT_EQ(given({"C", "KeyC", ctrl}), Codes{3});
+    EXPECT_EQ(given({"z", "KeyZ", ctrl}), Codes{26});
+    EXPECT_FALSE(prevented({"r", "KeyR", ctrl}));
+    // A Latin layout other than US: the letter the key types.
+    EXPECT_EQ(given({"q", "KeyA", ctrl}), Codes{17});
+    // A Russian layout: the letter printed at that place on a US keyboard.
+    EXPECT_EQ(given({"ф", "KeyA", ctrl}), Codes{1});
+    EXPECT_EQ(given({"с", "KeyC", ctrl}), Codes{3});
+}
+
+TEST(WebKeys, WithCtrlOrAltTheKeysGiveTheirCodesAndTheBrowserKeepsItsShortcuts)
+{
+    for (const gfx::DomModifiers held : {ctrl, alt}) {
+        EXPECT_EQ(given({"Tab", "Tab", held}), Codes{9});
+        EXPECT_EQ(given({"ArrowLeft", "ArrowLeft", held}), (Codes{0, 75}));
+        EXPECT_EQ(given({"PageDown", "PageDown", held}), (Codes{0, 81}));
+        EXPECT_FALSE(prevented({"Tab", "Tab", held}));
+        EXPECT_FALSE(prevented({"ArrowLeft", "ArrowLeft", held}));
+    }
+    EXPECT_EQ(given({"Enter", "Enter", ctrl}), Codes{13});
+    EXPECT_EQ(given({"F5", "F5", alt}), (Codes{0, 63}));
+}
+
+TEST(WebKeys, TheWindowsOwnCombinationsGiveNothing)
+{
+    // Alt+Enter toggles the window's fullscreen, Ctrl+F5 takes its screenshot.
+    EXPECT_EQ(given({"Enter", "Enter", alt}), Codes{});
+    EXPECT_EQ(given({"Enter", "NumpadEnter", alt}), Codes{});
+    EXPECT_EQ(given({"F5", "F5", ctrl}), Codes{});
+    EXPECT_FALSE(prevented({"F5", "F5", ctrl}));
+}
+
+TEST(WebKeys, CtrlWithADigitOrAltWithALetterGivesNothing)
+{
+    EXPECT_EQ(given({"1", "Digit1", ctrl}), Codes{});
+    EXPECT_EQ(given({"x", "KeyX", alt}), Codes{});
+    EXPECT_EQ(given({"x", "KeyX", {true, true, false, false}}), Codes{});
+}
+
+TEST(WebKeys, WithMetaEverythingIsTheSystems)
+{
+    EXPECT_EQ(given({"Enter", "Enter", meta}), Codes{});
+    EXPECT_EQ(given({"ArrowLeft", "ArrowLeft", meta}), Codes{});
+    EXPECT_EQ(given({"c", "KeyC", meta}), Codes{});
+}
+
+TEST(WebKeys, AltGrIsNoCtrl)
+{
+    EXPECT_EQ(given({"@", "KeyQ", ctrl_alt_graph}), Codes{});
+    EXPECT_EQ(given({"Enter", "Enter", alt_graph}), Codes{13});
+}
+
+TEST(WebKeys, TextReachesTheProgramUnlessAltCtrlOrMetaIsHeld)
+{
+    EXPECT_TRUE(gfx::text_reaches_program(none));
+    EXPECT_TRUE(gfx::text_reaches_program(alt_graph));
+    EXPECT_TRUE(gfx::text_reaches_program(ctrl_alt_graph));
+    EXPECT_FALSE(gfx::text_reaches_program(alt));
+    EXPECT_FALSE(gfx::text_reaches_program(ctrl));
+    EXPECT_FALSE(gfx::text_reaches_program(meta));
+}
+
+}  // namespace

@@ -1,0 +1,116 @@
+// Text drawing against a plain pixel-by-pixel painter: the same pixels in the
+// same colours, glyphs wholly inside the clip and cut by its edges alike,
+// every other pixel as it was.
+#include "graphics/font.hpp"
+#include "graphics/graphics.hpp"
+#include "tests/support/program_fixture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstring>
+#include <initializer_list>
+#include <ostream>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct ViewportCase {
+    const char* what;
+    gfx::Rect viewport;
+    int clip;
+};
+
+const ViewportCase viewport_cases[] = {
+    {"the whole screen", gfx::screen_rect, 1},
+    {"the list viewport", {0, 40, 639, 430}, 2},
+    {"a small viewport, clipped", {13, 101, 77, 117}, 1},
+    {"a small viewport, cut only at the screen edge", {13, 101, 77, 117}, 0},
+    {"the bottom right corner", {600, 470, 639, 479}, 1},
+};
+
+void PrintTo(const ViewportCase& c, std::ostream* os) { *os << c.what; }
+
+// A screen full of colours 1-15, so that a pixel painted or left alone shows.
+void paint_pattern()
+{
+    static const std::vector<std::uint8_t> pattern = [] {
+        std::vector<std::uint8_t> p(gfx::screen_width * gfx::screen_height);
+        for (std::size_t i = 0; i < p.size(); ++i)
+            p[i] = static_cast<std::uint8_t>(1 + (i * 7 + i / gfx::screen_width) % 15);
+        return p;
+    }();
+    std::memcpy(gfx::screen().pixels_for_writing().data(), pattern.data(), pattern.size());
+}
+
+// Every position within 9 pixels of one of `edges`, and a few in between.
+std::vector<int> positions(int from, int to, std::initializer_list<int> edges)
+{
+    std::vector<int> out;
+    for (int p = from; p <= to; ++p) {
+        bool near = false;
+        for (int e : edges)
+            near = near || (p >= e - 9 && p <= e + 9);
+        if (near || p % 23 == 0)
+            out.push_back(p);
+    }
+    return out;
+}
+
+// The pixel-by-pixel painting of `text` at viewport point (x, y).
+void reference_text(std::vector<std::uint8_t>& out, const ViewportCase& c, int x, int y,
+                    const std::string& text, std::uint8_t colour)
+{
+    const gfx::Rect cut = c.clip ? gfx::intersect(c.viewport, gfx::screen_rect) : gfx::screen_rect;
+    for (std::size_t k = 0; k < text.size(); ++k)
+        for (int row = 0; row < gfx::glyph_height; ++row)
+            for (int col = 0; col < gfx::glyph_width; ++col) {
+                const int sx = c.viewport.left + x + 8 * static_cast<int>(k) + col;
+                const int sy = c.viewport.top + y + row;
+                if ((gfx::font8x8[static_cast<unsigned char>(text[k])][row] & (0x80 >> col)) &&
+                    cut.contains(sx, sy))
+                    out[static_cast<std::size_t>(sy * gfx::screen_width + sx)] = colour;
+            }
+}
+
+class TextDrawing : public testing_support::ProgramTest,
+                    public testing::WithParamInterface<ViewportCase> {};
+
+TEST_P(TextDrawing, PaintsWhatThePixelByPixelPainterPaints)
+{
+    const ViewportCase& c = GetParam();
+    const std::string texts[] = {"Wg", std::string(29, '\xdb'), "A b\x80\xef", " ", ""};
+    const int width = c.viewport.right - c.viewport.left + 1;
+    const int height = c.viewport.bottom - c.viewport.top + 1;
+    setviewport(c.viewport.left, c.viewport.top, c.viewport.right, c.viewport.bottom, c.clip);
+    int colour = 1;
+    for (const std::string& text : texts) {
+        const int length = 8 * static_cast<int>(text.size());
+        for (int y : positions(-9, height + 1, {0, height - 8}))
+            for (int x : positions(-length - 9, width + 1, {-length, 0, width - length, width - 8})) {
+                paint_pattern();
+                colour = colour % 15 + 1;
+                setcolor(colour);
+                const std::span<const std::uint8_t> before = gfx::screen().pixels();
+                std::vector<std::uint8_t> expected(before.begin(), before.end());
+                reference_text(expected, c, x, y, text, static_cast<std::uint8_t>(colour));
+                outtextxy(x, y, text.c_str());
+                const std::span<const std::uint8_t> after = gfx::screen().pixels();
+                ASSERT_EQ(std::memcmp(after.data(), expected.data(), expected.size()), 0)
+                    << "\"" << text << "\" at (" << x << ", " << y << ")";
+            }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Viewports, TextDrawing, testing::ValuesIn(viewport_cases),
+                         [](const testing::TestParamInfo<ViewportCase>& info) {
+                             std::string name = info.param.what;
+                             for (char& ch : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
+                                     ch = '_';
+                             return name;
+                         });
+
+}  // namespace

@@ -1,0 +1,560 @@
+// Saving: the bytes of data.dat, what becomes of an existing file, its links
+// and permission bits, and each way a save can fail with the old file kept.
+#include "record/record.hpp"
+#include "graphics/graphics.hpp"
+#include "screen/screen.hpp"
+#include "storage/save.hpp"
+#include "tests/support/program_fixture.hpp"
+#include "tests/support/run_program.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::make_scratch_dir;
+using testing_support::read_file;
+using testing_support::remove_tree;
+using testing_support::run_catalogue;
+using testing_support::RunResult;
+
+using Fields = std::vector<std::string>;  // num, name, godn, garant, proiz, temper
+
+void set_table(const std::vector<Fields>& entries)
+{
+    reset_record_table();
+    for (size_t i = 0; i < entries.size(); ++i) {
+        ONE& e = list[i];
+        char* fields[] = {e.num, e.name, e.godn, e.garant, e.proiz, e.temper};
+        for (size_t f = 0; f < 6; ++f)
+            std::strcpy(fields[f], entries[i][f].c_str());
+    }
+    number = static_cast<std::int16_t>(entries.size());
+}
+
+const Fields milk = {"1", "Milk", "10d", "2w", "Dairy", "+4"};
+const std::string milk_line = "1 Milk10d 2wDairy +4\r\n";
+
+const char cannot_open[] = "Cannot open output file.";
+const char cannot_write[] = "Cannot write output file.";
+
+void write(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+mode_t mode_of(const std::string& path)
+{
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+std::string link_of(const std::string& path)
+{
+    std::error_code error;
+    return fs::is_symlink(fs::symlink_status(path)) ? fs::read_symlink(path, error).string() : "";
+}
+
+class SaveTest : public testing_support::ProgramTest {
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        dir_ = make_scratch_dir();
+        old_dir_ = fs::current_path();
+        fs::current_path(dir_);
+    }
+    void TearDown() override
+    {
+        fs::current_path(old_dir_);
+        chmod(dir_.c_str(), 0700);
+        remove_tree(dir_);
+        ProgramTest::TearDown();
+    }
+
+    // Saves and returns the messages it gave, each of which must also have
+    // gone to standard error as one line.
+    std::vector<std::string> save()
+    {
+        ScriptedKeys& script = keys("");
+        ::testing::internal::CaptureStderr();
+        savelist();
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        std::string lines;
+        for (const std::string& m : script.messages)
+            lines += m + "\n";
+        EXPECT_EQ(err, lines);
+        return script.messages;
+    }
+
+    // The names in directory `where`, sorted: a temporary file left behind
+    // shows here.
+    static std::vector<std::string> names(const std::string& where = ".")
+    {
+        std::vector<std::string> out;
+        for (const auto& e : fs::directory_iterator(where))
+            out.push_back(e.path().filename().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    static bool same(const gfx::Surface& a, const gfx::Surface& b)
+    {
+        return std::equal(a.pixels().begin(), a.pixels().end(), b.pixels().begin()) &&
+               a.palette() == b.palette();
+    }
+
+    // Runs `body` in a child process as a user who is not the owner of the
+    // directory (root gives up its rights; others stay who they are) and
+    // returns what the child passed to _exit.
+    static int as_plain_user(const std::function<int()>& body)
+    {
+        const pid_t child = fork();
+        if (child == 0) {
+            if (!std::freopen("/dev/null", "w", stderr))
+                _exit(100);
+            if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+                _exit(101);
+            _exit(body());
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    // What a save in the child said: 0 nothing, 1 cannot open, 2 cannot write.
+    int save_as_plain_user()
+    {
+        ScriptedKeys& script = keys("");
+        return as_plain_user([&script] {
+            savelist();
+            if (script.messages.empty())
+                return 0;
+            if (script.messages.size() == 1 && script.messages[0] == cannot_open)
+                return 1;
+            if (script.messages.size() == 1 && script.messages[0] == cannot_write)
+                return 2;
+            return 3;
+        });
+    }
+    // Hands a file or the directory to the user of as_plain_user.
+    static void give_away(const std::string& path)
+    {
+        if (geteuid() == 0) {
+            ASSERT_EQ(lchown(path.c_str(), 65534, 65534), 0) << path;
+        }
+    }
+
+    std::string dir_;
+    fs::path old_dir_;
+};
+
+TEST_F(SaveTest, WritesEachEntryAsOneCrLfLine)
+{
+    const std::string moloko = "\x8c\xae\xab\xae\xaa\xae";  // code page 866
+    std::vector<Fields> full;
+    std::string full_bytes;
+    for (int i = 0; i < table_size; ++i) {
+        full.push_back({std::to_string(i % 10), "a", "", "", "", ""});
+        full_bytes += std::to_string(i % 10) + " a  \r\n";
+    }
+    struct Case {
+        const char* what;
+        std::vector<Fields> entries;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"no entries", {}, ""},
+        {"name and godn, garant and proiz run together", {milk}, milk_line},
+        {"an all-empty entry", {{"", "", "", "", "", ""}}, "   \r\n"},
+        {"code page 866 bytes as stored",
+         {{"\xa1", moloko, "\xa4\xad", "\xa3\xae\xa4", "\x8c\x8c\x8a", "\xe2\xff"}},
+         "\xa1 " + moloko + "\xa4\xad \xa3\xae\xa4\x8c\x8c\x8a \xe2\xff\r\n"},
+        {"the longest fields, and entries in table order",
+         {{"9", std::string(29, 'n'), "gggg", std::string(9, 'w'), std::string(9, 'p'), "tt"},
+          {"", "B", "", "", "", "5"},
+          milk},
+         "9 " + std::string(29, 'n') + "gggg " + std::string(9, 'w') + std::string(9, 'p') + " tt\r\n" +
+             " B  5\r\n" + milk_line},
+        {"a full table", full, full_bytes},
+    };
+    for (const Case& c : cases) {
+        // An older, longer save is replaced as a whole.
+        write("data.dat", std::string(4000, 'x'));
+        set_table(c.entries);
+        initgr();
+        setscr();
+        const gfx::Surface before = screen();
+        const gfx::DrawingState state = gfx::drawing_state();
+
+        EXPECT_TRUE(save().empty()) << c.what;
+        EXPECT_EQ(read_file("data.dat"), c.bytes) << c.what;
+        EXPECT_TRUE(same(before, screen())) << c.what << ": nothing drawn";
+        EXPECT_EQ(gfx::drawing_state().viewport, state.viewport) << c.what;
+        EXPECT_EQ(gfx::drawing_state().colour, state.colour) << c.what;
+
+        EXPECT_TRUE(save().empty()) << c.what;
+        EXPECT_EQ(read_file("data.dat"), c.bytes) << c.what << ": the second save the same";
+        EXPECT_EQ(names(), std::vector<std::string>{"data.dat"}) << c.what;
+    }
+}
+
+TEST_F(SaveTest, FilesBesideDataDatAreLeftAlone)
+{
+    const std::vector<std::string> others = {"data.dat.XXXXXX", "data.dat.tmp", "data.dat~", "data.da"};
+    for (const std::string& name : others)
+        write(name, name);
+    set_table({milk});
+    EXPECT_TRUE(save().empty());
+    EXPECT_TRUE(save().empty());
+    EXPECT_EQ(read_file("data.dat"), milk_line);
+    for (const std::string& name : others)
+        EXPECT_EQ(read_file(name), name);
+    std::vector<std::string> expected = others;
+    expected.push_back("data.dat");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names(), expected);
+}
+
+TEST_F(SaveTest, AnExistingFileKeepsItsPermissionBits)
+{
+    set_table({milk});
+    const mode_t old_mask = umask(077);
+    for (const mode_t mode : {0640, 0604, 0700, 0666}) {
+        write("data.dat", "old\r\n");
+        ASSERT_EQ(chmod("data.dat", mode), 0);
+        EXPECT_TRUE(save().empty());
+        EXPECT_EQ(read_file("data.dat"), milk_line);
+        EXPECT_EQ(mode_of("data.dat"), mode) << std::oct << mode;
+    }
+    umask(old_mask);
+}
+
+TEST_F(SaveTest, ANewFileGetsWhatTheUmaskLeavesOf0666)
+{
+    set_table({milk});
+    struct Case {
+        mode_t mask, mode;
+    };
+    for (const Case c : {Case{027, 0640}, Case{0, 0666}, Case{077, 0600}, Case{022, 0644}}) {
+        fs::remove("data.dat");
+        const mode_t old_mask = umask(c.mask);
+        const std::vector<std::string> messages = save();
+        umask(old_mask);
+        EXPECT_TRUE(messages.empty());
+        EXPECT_EQ(mode_of("data.dat"), c.mode) << "umask " << std::oct << c.mask;
+        EXPECT_EQ(read_file("data.dat"), milk_line);
+    }
+}
+
+TEST_F(SaveTest, ALinkNamedDataDatIsFollowedAndStays)
+{
+    set_table({milk});
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> links;  // name, what it names
+        std::vector<std::string> existing;                       // files there before
+        std::string target;                                      // the file that gets the save
+    };
+    const std::string absolute = dir_ + "/abs.dat";
+    const Case cases[] = {
+        {"a link to a file beside it", {{"data.dat", "other.dat"}}, {"other.dat"}, "other.dat"},
+        {"a link into a directory", {{"data.dat", "sub/real.dat"}}, {"sub/real.dat"}, "sub/real.dat"},
+        {"a chain, the second link relative to its own directory",
+         {{"data.dat", "sub/hop"}, {"sub/hop", "real.dat"}},
+         {"sub/real.dat"},
+         "sub/real.dat"},
+        {"an absolute link", {{"data.dat", absolute}}, {"abs.dat"}, "abs.dat"},
+        {"a link to nothing yet", {{"data.dat", "new.dat"}}, {}, "new.dat"},
+        {"a link to nothing yet in a directory", {{"data.dat", "sub/new.dat"}}, {}, "sub/new.dat"},
+    };
+    for (const Case& c : cases) {
+        for (const auto& name : names())
+            remove_tree(name);
+        fs::create_directory("sub");
+        for (const auto& file : c.existing) {
+            write(file, "old\r\n");
+            ASSERT_EQ(chmod(file.c_str(), 0604), 0);
+        }
+        for (const auto& [name, to] : c.links)
+            fs::create_symlink(to, name);
+        const std::vector<std::string> here = names(), in_sub = names("sub");
+        const mode_t old_mask = umask(022);
+
+        const std::vector<std::string> messages = save();
+        umask(old_mask);
+
+        EXPECT_TRUE(messages.empty()) << c.what;
+        EXPECT_EQ(read_file(c.target), milk_line) << c.what;
+        EXPECT_EQ(mode_of(c.target), c.existing.empty() ? 0644u : 0604u) << c.what;
+        for (const auto& [name, to] : c.links)
+            EXPECT_EQ(link_of(name), to) << c.what << ": the link " << name << " stays";
+        // Nothing else appears: no temporary file anywhere.
+        std::vector<std::string> expected_here = here, expected_sub = in_sub;
+        const std::string target_name = fs::path(c.target).filename().string();
+        (c.target.rfind("sub/", 0) == 0 ? expected_sub : expected_here).push_back(target_name);
+        for (auto* v : {&expected_here, &expected_sub}) {
+            std::sort(v->begin(), v->end());
+            v->erase(std::unique(v->begin(), v->end()), v->end());
+        }
+        EXPECT_EQ(names(), expected_here) << c.what;
+        EXPECT_EQ(names("sub"), expected_sub) << c.what;
+    }
+}
+
+TEST_F(SaveTest, WhatCannotBeOpenedIsReportedAndLeftAsItWas)
+{
+    set_table({milk});
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+    };
+    const Case cases[] = {
+        {"a directory named data.dat", [] { fs::create_directory("data.dat"); }},
+        {"a link to a directory",
+         [] {
+             fs::create_directory("adir");
+             fs::create_symlink("adir", "data.dat");
+         }},
+        {"a link to itself", [] { fs::create_symlink("data.dat", "data.dat"); }},
+        {"a link into a missing directory", [] { fs::create_symlink("missing/new.dat", "data.dat"); }},
+    };
+    for (const Case& c : cases) {
+        for (const auto& name : names())
+            remove_tree(name);
+        c.make();
+        const std::vector<std::string> before = names();
+        const std::string link = link_of("data.dat");
+        const bool directory = fs::is_directory(fs::symlink_status("data.dat"));
+
+        EXPECT_EQ(save(), std::vector<std::string>{cannot_open}) << c.what;
+        EXPECT_EQ(names(), before) << c.what;
+        EXPECT_EQ(link_of("data.dat"), link) << c.what;
+        EXPECT_EQ(fs::is_directory(fs::symlink_status("data.dat")), directory) << c.what;
+        if (fs::is_directory("adir")) {
+            EXPECT_TRUE(fs::is_empty("adir")) << c.what;
+        }
+
+        // The program goes on: with the obstacle gone the next save succeeds.
+        fs::remove("data.dat");
+        EXPECT_TRUE(save().empty()) << c.what;
+        EXPECT_EQ(read_file("data.dat"), milk_line) << c.what;
+    }
+}
+
+TEST_F(SaveTest, AFailingWriteToADeviceIsReported)
+{
+    struct stat full;
+    ASSERT_EQ(stat("/dev/full", &full), 0);
+    ASSERT_TRUE(S_ISCHR(full.st_mode));
+    fs::create_symlink("/dev/full", "data.dat");
+    set_table({milk});
+
+    EXPECT_EQ(save(), std::vector<std::string>{cannot_write});
+    EXPECT_EQ(link_of("data.dat"), "/dev/full");
+    EXPECT_EQ(names(), std::vector<std::string>{"data.dat"});
+    struct stat after;
+    ASSERT_EQ(stat("/dev/full", &after), 0);
+    EXPECT_TRUE(S_ISCHR(after.st_mode) && after.st_rdev == full.st_rdev) << "the device written in place";
+}
+
+// A file size limit makes a write fail part way, as a full disk would.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = old_;
+        small.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, old_handler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit old_;
+    void (*old_handler_)(int);
+};
+
+TEST_F(SaveTest, AWriteThatFailsHalfWayKeepsTheOldFile)
+{
+    std::vector<Fields> many(20, milk);
+    for (const bool existing : {true, false}) {
+        for (const auto& name : names())
+            remove_tree(name);
+        if (existing) {
+            set_table({{"7", "Tea", "1y", "", "", ""}});
+            ASSERT_TRUE(save().empty());
+            ASSERT_EQ(chmod("data.dat", 0640), 0);
+        }
+        const std::vector<std::string> before = names();
+        const std::string old_bytes = existing ? read_file("data.dat") : "";
+        set_table(many);
+
+        std::vector<std::string> messages;
+        {
+            FileSizeLimit limit(100);
+            messages = save();
+        }
+
+        EXPECT_EQ(messages, std::vector<std::string>{cannot_write}) << existing;
+        EXPECT_EQ(names(), before) << existing << ": no temporary file left";
+        if (existing) {
+            EXPECT_EQ(read_file("data.dat"), old_bytes);
+            EXPECT_EQ(mode_of("data.dat"), 0640u);
+        }
+
+        // The program goes on: without the limit the same table is saved.
+        EXPECT_TRUE(save().empty());
+        EXPECT_EQ(read_file("data.dat").size(), 20 * milk_line.size());
+    }
+}
+
+TEST_F(SaveTest, WithoutRoomForANewFileAWritableDataDatIsWrittenInPlace)
+{
+    write("data.dat", std::string(300, 'x'));
+    ASSERT_EQ(chmod("data.dat", 0600), 0);
+    give_away("data.dat");
+    ASSERT_EQ(chmod(".", 0555), 0);  // the directory takes no new file
+    struct stat old;
+    ASSERT_EQ(stat("data.dat", &old), 0);
+    set_table({milk});
+
+    EXPECT_EQ(save_as_plain_user(), 0);
+    EXPECT_EQ(read_file("data.dat"), milk_line);
+    struct stat now;
+    ASSERT_EQ(stat("data.dat", &now), 0);
+    EXPECT_EQ(now.st_ino, old.st_ino) << "the same file, written where it stands";
+    EXPECT_EQ(now.st_mode & 07777, 0600u);
+    EXPECT_EQ(names(), std::vector<std::string>{"data.dat"});
+}
+
+TEST_F(SaveTest, WhatThePlainUserMayNotWriteIsReported)
+{
+    set_table({milk});
+    struct Case {
+        const char* what;
+        mode_t directory_mode;
+        bool file;  // a data.dat there before, owned by the user
+        mode_t file_mode;
+    };
+    const Case cases[] = {
+        {"a write-protected data.dat", 0777, true, 0444},
+        {"a directory that takes no new file", 0555, false, 0},
+        {"neither writable", 0555, true, 0444},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(chmod(".", 0700), 0);
+        for (const auto& name : names())
+            remove_tree(name);
+        if (c.file) {
+            write("data.dat", "old\r\n");
+            ASSERT_EQ(chmod("data.dat", c.file_mode), 0);
+            give_away("data.dat");
+        }
+        ASSERT_EQ(chmod(".", c.directory_mode), 0);
+        const std::vector<std::string> before = names();
+
+        EXPECT_EQ(save_as_plain_user(), 1) << c.what << ": Cannot open output file.";
+        EXPECT_EQ(names(), before) << c.what;
+        if (c.file) {
+            EXPECT_EQ(read_file("data.dat"), "old\r\n") << c.what;
+            EXPECT_EQ(mode_of("data.dat"), c.file_mode) << c.what;
+        }
+    }
+}
+
+// The executable: what it prints, and a whole session's file.
+class SaveProgram : public ::testing::Test {
+protected:
+    void SetUp() override { dir_ = make_scratch_dir(); }
+    void TearDown() override { remove_tree(dir_); }
+    std::string path(const std::string& name) const { return dir_ + "/" + name; }
+    std::string dir_;
+};
+
+TEST_F(SaveProgram, FailuresGoToStandardErrorAsOneLineAndTheProgramGoesOn)
+{
+    const std::string keys = "N1\rMilk\r10d\r2w\rDairy\r+4\rSSX";
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> make;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"a directory named data.dat", [](const std::string& p) { fs::create_directory(p); },
+         "Cannot open output file.\nCannot open output file.\n"},
+        {"a link to /dev/full", [](const std::string& p) { fs::create_symlink("/dev/full", p); },
+         "Cannot write output file.\nCannot write output file.\n"},
+    };
+    for (const Case& c : cases) {
+        remove_tree(path("data.dat"));
+        c.make(path("data.dat"));
+        const auto run = run_catalogue({"--keys", "-"}, keys, dir_);
+        EXPECT_EQ(run.status, 0) << c.what;
+        EXPECT_EQ(run.err, c.err) << c.what;
+        EXPECT_EQ(run.out, "") << c.what;
+    }
+
+    // A full disk, met half way through the file.
+    remove_tree(path("data.dat"));
+    std::string many;
+    for (int i = 0; i < 10; ++i)
+        many += "N1\rMilk\r10d\r2w\rDairy\r+4\r";
+    write(path("keys"), many + "SX");
+    write(path("data.dat"), milk_line);
+    RunResult run;
+    {
+        FileSizeLimit limit(100);
+        run = run_catalogue({"--keys", "keys"}, "", dir_);
+    }
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "Cannot write output file.\n");
+    EXPECT_EQ(read_file(path("data.dat")), milk_line);
+}
+
+TEST_F(SaveProgram, ASessionThatAddsSortsDeletesAndSaves)
+{
+    const std::string moloko = "\x8c\xae\xab\xae\xaa\xae";  // code page 866
+    const std::string keys = "N3\rPea\bar\r30\r1y\rOrchard\r+4\r"
+                             "N1\r" + moloko + "\r10d\r2w\rDairy\r-2\r"
+                             "n2\rApple\r5\r\r\r\r"
+                             "N4\rFig\r12\r3m\rFarm\r20\r"
+                             "Q"      // Apple, Fig, Pear, moloko
+                             "D1\r"   // Fig goes
+                             "y"      // by godn: 10d, 30, 5
+                             "SX";
+    const auto run = run_catalogue({"--keys", "-"}, keys, dir_);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(read_file(path("data.dat")),
+              "1 " + moloko + "10d 2wDairy -2\r\n"
+                              "3 Pear30 1yOrchard +4\r\n"
+                              "2 Apple5  \r\n");
+    EXPECT_EQ(mode_of(path("data.dat")), 0666u & ~[] {
+        const mode_t m = umask(0);
+        umask(m);
+        return m;
+    }());
+}
+
+}  // namespace
