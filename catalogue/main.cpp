@@ -8,6 +8,7 @@
 
 #include <getopt.h>
 
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -55,6 +56,10 @@ const char usage_text[] =
 
 int main(int argc, char** argv)
 {
+    // A file size limit (ulimit -f) makes a save or a screenshot fail with its
+    // message instead of killing the program with the table unsaved.
+    std::signal(SIGXFSZ, SIG_IGN);
+
     enum { opt_keys = 1, opt_screenshot, opt_help, opt_version };
     static const option options[] = {
         {"keys", required_argument, nullptr, opt_keys},

@@ -85,26 +85,6 @@ const char* target(const Way& way)
     return way.numbered ? "n2" : "f";
 }
 
-// What the user is told for a failed call: opening covers finding, making
-// and putting the file in place; writing covers the bytes, the file's bits
-// and owner, the syncs and the close.
-Stage stage_of(Call call)
-{
-    switch (call) {
-    case Call::chown:
-    case Call::chmod:
-    case Call::fallocate:
-    case Call::write:
-    case Call::truncate:
-    case Call::sync:
-    case Call::sync_directory:
-    case Call::close:
-        return Stage::writing;
-    default:
-        return Stage::opening;
-    }
-}
-
 class FaultSweep : public ::testing::Test {
 protected:
     testing_support::ScratchDir dir_;
@@ -135,11 +115,9 @@ TEST_F(FaultSweep, EachCallFailingInTurnLeavesTheOldFile)
             EXPECT_FALSE(o.ok) << where;
             EXPECT_EQ(o.error, EIO) << where;
             EXPECT_STREQ(o.reason(), "Input/output error") << where;
-            EXPECT_EQ(o.stage, stage_of(calls[i])) << where;
+            EXPECT_EQ(o.stage, testing_support::is_write_step(calls[i]) ? Stage::writing : Stage::opening) << where;
             const bool in_place = std::string(way.what).find("in place") == 0;
-            if (calls[i] == Call::sync_directory || (in_place && calls[i] == Call::close)) {
-                // Only these come after the new bytes are in place, and synced
-                // (the rename; in place, the sync): the new file stands.
+            if (testing_support::is_after_the_new_bytes_stand(calls[i], in_place)) {
                 EXPECT_EQ(read_file(target(way)), new_bytes) << where;
                 EXPECT_EQ(names(), after_success) << where;
             } else {

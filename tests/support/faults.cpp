@@ -10,6 +10,29 @@ Faults* current = nullptr;
 
 }  // namespace
 
+bool is_write_step(files::sys::Call call)
+{
+    using files::sys::Call;
+    switch (call) {
+    case Call::chown:
+    case Call::chmod:
+    case Call::fallocate:
+    case Call::write:
+    case Call::truncate:
+    case Call::sync:
+    case Call::sync_directory:
+    case Call::close:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool is_after_the_new_bytes_stand(files::sys::Call call, bool in_place)
+{
+    return call == files::sys::Call::sync_directory || (in_place && call == files::sys::Call::close);
+}
+
 Faults::Faults()
 {
     if (current)

@@ -10,6 +10,14 @@
 
 namespace testing_support {
 
+// Whether the user hears of a failed call as a failed write ("Cannot write
+// output file.": the bytes, the file's bits and owner, the syncs, the close)
+// or else as a file that could not be opened, made or put in place.
+bool is_write_step(files::sys::Call call);
+// The calls that come after the new bytes stand whole (the directory's sync
+// after the rename; the close after the sync of a file written in place).
+bool is_after_the_new_bytes_stand(files::sys::Call call, bool in_place);
+
 class Faults {
 public:
     Faults();

@@ -74,12 +74,12 @@ int in_child(const std::function<int()>& body, bool as_other_user, unsigned limi
 
 namespace testing_support {
 
-FileSizeLimit::FileSizeLimit(unsigned long bytes)
+FileSizeLimit::FileSizeLimit(unsigned long bytes, Signal signal)
 {
     rlimit limit;
     getrlimit(RLIMIT_FSIZE, &limit);
     old_soft_ = limit.rlim_cur;
-    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    old_handler_ = std::signal(SIGXFSZ, signal == signal_ignored ? SIG_IGN : SIG_DFL);
     limit.rlim_cur = bytes;
     setrlimit(RLIMIT_FSIZE, &limit);
 }

@@ -52,10 +52,12 @@ int in_child(const std::function<int()>& body, bool as_other_user = false, unsig
 namespace testing_support {
 
 // A file size limit (ulimit -f) while it lives, with SIGXFSZ ignored as
-// the program ignores it: a write past it fails with EFBIG.
+// the program ignores it (a write past it fails with EFBIG), or left to
+// kill, as a shell leaves it for the programs it starts.
 class FileSizeLimit {
 public:
-    explicit FileSizeLimit(unsigned long bytes);
+    enum Signal { signal_ignored, signal_default };
+    explicit FileSizeLimit(unsigned long bytes, Signal signal = signal_ignored);
     ~FileSizeLimit();
     FileSizeLimit(const FileSizeLimit&) = delete;
     FileSizeLimit& operator=(const FileSizeLimit&) = delete;
