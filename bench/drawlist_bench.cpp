@@ -77,8 +77,9 @@ BENCHMARK(drawlist_full_table_blocks);
 void floor_memset_list_rows(benchmark::State& state)
 {
     start_screen();
-    const std::span<std::uint8_t> pixels = gfx::screen().pixels_for_writing();
-    std::uint8_t* rows = pixels.data() + list_top * gfx::screen_width;
+    // A surface of the program's own size, not the program's screen.
+    static gfx::Surface scratch;
+    std::uint8_t* rows = scratch.pixels_for_writing().data() + list_top * gfx::screen_width;
     const std::size_t bytes = (list_bottom - list_top + 1) * gfx::screen_width;
     for (auto _ : state) {
         std::memset(rows, 0, bytes);

@@ -1,10 +1,11 @@
 // The executable: picks the front end from the command line, runs the
 // program, and writes the screenshot when asked.
 #include "catalogue/commands.hpp"
-#include "graphics/graphics.hpp"
-#include "frontends/script/key_script.hpp"
-#include "frontends/png_file.hpp"
 #include "frontends/interactive.hpp"
+#include "frontends/png_file.hpp"
+#include "frontends/script/key_script.hpp"
+#include "graphics/frontend.hpp"
+#include "graphics/graphics.hpp"
 
 #include <getopt.h>
 
@@ -103,13 +104,13 @@ int main(int argc, char** argv)
     std::unique_ptr<gfx::Frontend> frontend;
     if (headless) {
         std::string reason;
-        const int fd = gfx::KeyScript::open_source(keys_path, reason);
+        const int fd = frontends::KeyScript::open_source(keys_path, reason);
         if (fd < 0)
             usage_error("cannot read keys from " + keys_path + ": " + reason);
-        frontend = std::make_unique<gfx::KeyScript>(fd);
+        frontend = std::make_unique<frontends::KeyScript>(fd);
     } else {
         std::string reason;
-        frontend = gfx::open_window(reason);
+        frontend = frontends::open_interactive(reason);
         if (!frontend) {
             gfx::print_graphics_not_initialized();
             std::fprintf(stderr, "catalogue: cannot open a window: %s (--keys runs without one)\n",
@@ -123,7 +124,7 @@ int main(int argc, char** argv)
     if (want_screenshot)
         gfx::on_closegraph([&](const gfx::Surface& screen) {
             std::string reason;
-            if (!gfx::write_png(screen, screenshot_path, reason)) {
+            if (!frontends::write_png(screen, screenshot_path, reason)) {
                 std::fprintf(stderr, "catalogue: cannot write %s: %s\n", screenshot_path.c_str(),
                              reason.c_str());
                 status = status_screenshot_failed;

@@ -1,8 +1,8 @@
 #include "editing/editing.hpp"
 
 #include "record/record.hpp"
-#include "graphics/frontend.hpp"
 #include "graphics/graphics.hpp"
+#include "graphics/messages.hpp"
 #include "screen/prompt.hpp"
 
 #include <cstring>

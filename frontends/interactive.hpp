@@ -1,5 +1,6 @@
-// The window front end: the program's screen in a desktop window, keys from
-// the keyboard. The only way into the code that talks to the window system.
+// The interactive front end: what the executable opens when it is not given
+// a key script. In the native build that is the SDL window, in the browser
+// build the web page, in a build without either a stand-in that says so.
 #pragma once
 
 #include "graphics/frontend.hpp"
@@ -7,10 +8,10 @@
 #include <memory>
 #include <string>
 
-namespace gfx {
+namespace frontends {
 
-// Opens the window on a real display. On failure returns nothing and sets
-// `reason` to why.
-std::unique_ptr<Frontend> open_window(std::string& reason);
+// Opens it: on a real display for the window. On failure returns nothing and
+// sets `reason` to why.
+std::unique_ptr<gfx::Frontend> open_interactive(std::string& reason);
 
-}  // namespace gfx
+}  // namespace frontends

@@ -1,12 +1,12 @@
 // Builds without a window system.
 #include "frontends/interactive.hpp"
 
-namespace gfx {
+namespace frontends {
 
-std::unique_ptr<Frontend> open_window(std::string& reason)
+std::unique_ptr<gfx::Frontend> open_interactive(std::string& reason)
 {
     reason = "this build has no window support";
     return nullptr;
 }
 
-}  // namespace gfx
+}  // namespace frontends

@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-namespace gfx {
+namespace frontends {
 namespace {
 
 KeyCodes single(std::uint8_t code) { return {1, {code, 0}}; }
@@ -95,4 +95,4 @@ std::size_t text_to_cp866(std::string_view utf8, std::uint8_t* out, std::size_t 
     return written;
 }
 
-}  // namespace gfx
+}  // namespace frontends

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace gfx {
+namespace frontends {
 
 // The keys that give no text.
 enum class Key {
@@ -31,4 +31,4 @@ KeyCodes ctrl_letter(char letter);
 // Writes at most `capacity` bytes to `out` and returns how many it wrote.
 std::size_t text_to_cp866(std::string_view utf8, std::uint8_t* out, std::size_t capacity);
 
-}  // namespace gfx
+}  // namespace frontends

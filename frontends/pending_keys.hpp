@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace gfx {
+namespace frontends {
 
 // Each entry is a key code 0-255, or `screenshot`.
 class PendingKeys {
@@ -39,4 +39,4 @@ private:
     std::size_t first_ = 0, count_ = 0;
 };
 
-}  // namespace gfx
+}  // namespace frontends

@@ -9,7 +9,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace gfx {
+namespace frontends {
 namespace {
 
 struct PngError {
@@ -28,11 +28,11 @@ void on_png_warning(png_structp, png_const_charp) {}
 // Packs two 4-bit colour numbers into each byte of a row, left pixel high.
 void pack_row(const std::uint8_t* pixels, png_byte* row)
 {
-    for (int x = 0; x < screen_width; x += 2)
+    for (int x = 0; x < gfx::screen_width; x += 2)
         row[x / 2] = static_cast<png_byte>((pixels[x] << 4) | (pixels[x + 1] & 0x0F));
 }
 
-bool write_stream(const Surface& screen, FILE* out, std::string& reason)
+bool write_stream(const gfx::Surface& screen, FILE* out, std::string& reason)
 {
     PngError error{&reason};
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, on_png_error,
@@ -42,7 +42,7 @@ bool write_stream(const Surface& screen, FILE* out, std::string& reason)
         return false;
     }
     png_infop info = png_create_info_struct(png);
-    png_byte row[screen_width / 2];
+    png_byte row[gfx::screen_width / 2];
     if (!info || setjmp(png_jmpbuf(png))) {
         if (!info)
             reason = "out of memory";
@@ -50,16 +50,16 @@ bool write_stream(const Surface& screen, FILE* out, std::string& reason)
         return false;
     }
     png_init_io(png, out);
-    png_set_IHDR(png, info, screen_width, screen_height, 4, PNG_COLOR_TYPE_PALETTE,
+    png_set_IHDR(png, info, gfx::screen_width, gfx::screen_height, 4, PNG_COLOR_TYPE_PALETTE,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_color palette[colour_count];
-    for (int i = 0; i < colour_count; ++i)
+    png_color palette[gfx::colour_count];
+    for (int i = 0; i < gfx::colour_count; ++i)
         palette[i] = {screen.palette()[i].r, screen.palette()[i].g, screen.palette()[i].b};
-    png_set_PLTE(png, info, palette, colour_count);
+    png_set_PLTE(png, info, palette, gfx::colour_count);
     png_write_info(png, info);
     const std::uint8_t* pixels = screen.pixels().data();
-    for (int y = 0; y < screen_height; ++y) {
-        pack_row(pixels + y * screen_width, row);
+    for (int y = 0; y < gfx::screen_height; ++y) {
+        pack_row(pixels + y * gfx::screen_width, row);
         png_write_row(png, row);
     }
     png_write_end(png, info);
@@ -67,7 +67,7 @@ bool write_stream(const Surface& screen, FILE* out, std::string& reason)
     return true;
 }
 
-bool write_to_fd(const Surface& screen, int fd, const std::string& path, std::string& reason)
+bool write_to_fd(const gfx::Surface& screen, int fd, const std::string& path, std::string& reason)
 {
     FILE* out = fdopen(fd, "wb");
     if (!out) {
@@ -92,7 +92,7 @@ bool write_to_fd(const Surface& screen, int fd, const std::string& path, std::st
 
 }  // namespace
 
-bool write_png(const Surface& screen, const std::string& path, std::string& reason)
+bool write_png(const gfx::Surface& screen, const std::string& path, std::string& reason)
 {
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) {
@@ -102,7 +102,7 @@ bool write_png(const Surface& screen, const std::string& path, std::string& reas
     return write_to_fd(screen, fd, path, reason);
 }
 
-bool write_numbered_png(const Surface& screen, std::string& path, std::string& reason)
+bool write_numbered_png(const gfx::Surface& screen, std::string& path, std::string& reason)
 {
     for (unsigned n = 1;; ++n) {
         char name[32];
@@ -119,4 +119,4 @@ bool write_numbered_png(const Surface& screen, std::string& path, std::string& r
     }
 }
 
-}  // namespace gfx
+}  // namespace frontends

@@ -6,14 +6,14 @@
 
 #include <string>
 
-namespace gfx {
+namespace frontends {
 
 // Writes `screen` to `path`, replacing it. On failure returns false with
 // `reason` set; a partly written file is removed.
-bool write_png(const Surface& screen, const std::string& path, std::string& reason);
+bool write_png(const gfx::Surface& screen, const std::string& path, std::string& reason);
 
 // Writes to the next free catalogue-NNN.png in the current directory (never
 // replacing a file); on success `path` holds the name used.
-bool write_numbered_png(const Surface& screen, std::string& path, std::string& reason);
+bool write_numbered_png(const gfx::Surface& screen, std::string& path, std::string& reason);
 
-}  // namespace gfx
+}  // namespace frontends

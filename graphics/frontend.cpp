@@ -1,8 +1,7 @@
-// getch and messages, through the attached front end.
+// getch over the attached front end.
 #include "graphics/frontend.hpp"
-#include "graphics/graphics.hpp"
 
-#include <cstdio>
+#include "graphics/graphics.hpp"
 
 namespace gfx {
 namespace {
@@ -12,20 +11,14 @@ Frontend* current = nullptr;
 void attach_frontend(Frontend* frontend) { current = frontend; }
 Frontend* attached_frontend() { return current; }
 
-void show_message(std::string_view text)
-{
-    std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
-    if (current)
-        current->show_message(text);
-}
-
 }  // namespace gfx
 
 int getch()
 {
-    if (!gfx::current)
+    gfx::Frontend* frontend = gfx::attached_frontend();
+    if (!frontend)
         throw gfx::InputClosed{};
-    const std::optional<std::uint8_t> key = gfx::current->wait_key(gfx::screen());
+    const std::optional<std::uint8_t> key = frontend->wait_key(gfx::screen());
     if (!key)
         throw gfx::InputClosed{};
     return *key;

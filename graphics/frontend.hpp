@@ -1,23 +1,30 @@
 // The seam between the program and whatever shows its screen and supplies its
 // keys: the window, the key script, the web page. The program never knows
-// which one runs; it only calls getch, and reports messages.
+// which one runs; it calls getch, and tells the user things through
+// graphics/messages.hpp, which end up here.
 //
 // Contract:
 // - wait_key is called each time the program wants a key, from the program's
 //   only thread. It returns the next code 0-255, blocking for as long as it
-//   takes, or nothing when no key will ever come again (then getch ends the
-//   program's reading). `screen` is the picture as it stands at that moment;
-//   a front end that shows the picture presents it here, and only when
-//   screen.version() moved since its last present.
-// - show_message gets each message the program gives the user, after it went
-//   to standard error; a front end shows it until the next key it delivers.
-// - Neither allocates per key or per frame.
+//   takes, or nothing when no key will ever come again (then getch throws
+//   InputClosed and the program's reading ends). `screen` is the picture as
+//   it stands at that moment; a front end that shows the picture presents it
+//   here, and only when screen.version() moved since its last present.
+// - show_message gets each message the program gives the user, after the text
+//   went to standard error; a front end shows it, with the reason when one is
+//   given, until the next key it delivers.
+// - show_prompt, show_table and show_unsaved mirror the screen as text, for a
+//   front end that offers it in another form (the page's screen reader view).
+//   The text views are valid only during the call.
+// - None of them allocates per key or per frame.
 #pragma once
 
+#include "graphics/messages.hpp"
 #include "graphics/surface.hpp"
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 
 namespace gfx {
@@ -26,15 +33,19 @@ class Frontend {
 public:
     virtual ~Frontend() = default;
     virtual std::optional<std::uint8_t> wait_key(const Surface& screen) = 0;
-    virtual void show_message(std::string_view /*text*/) {}
+    virtual void show_message(std::string_view /*text*/, std::string_view /*reason*/) {}
+    virtual void show_prompt(std::string_view /*prompt*/) {}
+    virtual void show_table(std::span<const RowText> /*rows*/) {}
+    virtual void show_unsaved(bool /*unsaved*/) {}
 };
 
-// The front end getch and messages go to; nothing is owned. With none
-// attached, getch reports the input closed.
+// Thrown by getch when the attached front end has no more keys (the key
+// script ended, the window was closed), or none is attached.
+struct InputClosed {};
+
+// The front end getch and the messages go to; nothing is owned. With none
+// attached, getch throws InputClosed.
 void attach_frontend(Frontend* frontend);
 Frontend* attached_frontend();
-
-// Tells the user something: one line on standard error, and the front end.
-void show_message(std::string_view text);
 
 }  // namespace gfx

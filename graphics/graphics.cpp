@@ -137,7 +137,9 @@ void draw_text(int x, int y, const char* text, std::uint8_t colour)
 }  // namespace
 
 const DrawingState& drawing_state() { return state; }
-Surface& screen() { return the_screen; }
+const Surface& screen() { return the_screen; }
+
+void replace_screen_for_test(const Surface& picture) { the_screen = picture; }
 void on_closegraph(std::function<void(const Surface&)> hook) { closegraph_hook = std::move(hook); }
 
 void print_graphics_not_initialized()

@@ -38,13 +38,10 @@ void outtextxy(int x, int y, const char* text);
 
 // Waits for one key and returns its code, 0-255. An extended key gives 0 and
 // then its scan code. When no key will ever come again (the key script ended,
-// the window was closed) it throws gfx::InputClosed.
+// the window was closed) it throws gfx::InputClosed (graphics/frontend.hpp).
 int getch();
 
 namespace gfx {
-
-// Thrown by getch when the key source has ended.
-struct InputClosed {};
 
 // What the calls above keep between them.
 struct DrawingState {
@@ -57,7 +54,8 @@ struct DrawingState {
 };
 
 const DrawingState& drawing_state();
-Surface& screen();
+// The screen as the drawing calls left it.
+const Surface& screen();
 
 // Runs when closegraph is called, while the screen still shows the last picture.
 void on_closegraph(std::function<void(const Surface&)> hook);

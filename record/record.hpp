@@ -30,5 +30,11 @@ extern ONE list[table_size];  // slots 0 .. number - 1 hold the catalogue
 extern std::int16_t number;   // slots in use, 0 .. 35
 extern char str[str_size];    // the entry buffer filled by line entry
 
-// Back to the state at start: every byte of the table and the buffer zero.
+// Back to the state at start: every byte of the table and the buffer zero,
+// and the empty table counted as saved.
 void reset_record_table();
+
+// The table as the last save wrote it: mark_table_saved keeps a copy of the
+// entries in use, table_differs_from_saved compares their texts with it.
+void mark_table_saved();
+bool table_differs_from_saved();

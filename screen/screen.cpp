@@ -2,12 +2,24 @@
 
 #include "record/record.hpp"
 #include "graphics/graphics.hpp"
+#include "graphics/messages.hpp"
 
 namespace {
 
 // Table columns: x of each field in the list viewport, and its heading.
 constexpr int num_x = 0, name_x = 70, godn_x = 200, garant_x = 320, proiz_x = 420, temper_x = 520;
 constexpr int row_spacing = 10;
+
+// The rows as text for the front end, and whether they are saved.
+void tell_table()
+{
+    static gfx::RowText rows[table_size];
+    for (int i = 0; i < number; ++i)
+        rows[i].fields = {list[i].num, list[i].name, list[i].godn,
+                          list[i].garant, list[i].proiz, list[i].temper};
+    gfx::show_table({rows, static_cast<std::size_t>(number)});
+    gfx::show_unsaved(table_differs_from_saved());
+}
 
 }  // namespace
 
@@ -58,4 +70,5 @@ void drawlist()
         outtextxy(proiz_x, y, list[i].proiz);
         outtextxy(temper_x, y, list[i].temper);
     }
+    tell_table();
 }

@@ -4,7 +4,7 @@
 #include "storage/save.hpp"
 
 #include "files/write_file.hpp"
-#include "graphics/frontend.hpp"
+#include "graphics/messages.hpp"
 #include "record/record.hpp"
 
 #include <cstring>
@@ -52,7 +52,8 @@ void format_table(Contents& out)
 
 }  // namespace
 
-void savelist()
+// Writes the table to data.dat; false when it could not (the user was told).
+static bool write_table()
 {
     static Contents contents;
     contents.size = 0;
@@ -61,5 +62,14 @@ void savelist()
     constexpr files::Rules rules{.in_place_fallback = true, .into_non_regular = false};
     const files::Outcome saved = files::replace_file(file_name, {contents.bytes, contents.size}, rules);
     if (!saved.ok)
-        gfx::show_message(saved.stage == files::Stage::opening ? cannot_open : cannot_write);
+        gfx::show_message(saved.stage == files::Stage::opening ? cannot_open : cannot_write, saved.reason());
+    return saved.ok;
+}
+
+void savelist()
+{
+    if (!write_table())
+        return;
+    mark_table_saved();
+    gfx::show_unsaved(false);
 }

@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace gfx {
+namespace frontends {
 
 int KeyScript::open_source(const std::string& path, std::string& reason)
 {
@@ -31,7 +31,7 @@ KeyScript::~KeyScript()
         close(fd_);
 }
 
-std::optional<std::uint8_t> KeyScript::wait_key(const Surface& /*screen*/)
+std::optional<std::uint8_t> KeyScript::wait_key(const gfx::Surface& /*screen*/)
 {
     while (next_ == end_) {
         if (ended_)
@@ -51,4 +51,4 @@ std::optional<std::uint8_t> KeyScript::wait_key(const Surface& /*screen*/)
     return buffer_[next_++];
 }
 
-}  // namespace gfx
+}  // namespace frontends

@@ -9,9 +9,9 @@
 #include <cstddef>
 #include <string>
 
-namespace gfx {
+namespace frontends {
 
-class KeyScript final : public Frontend {
+class KeyScript final : public gfx::Frontend {
 public:
     // Reads from an open descriptor, which the script then owns.
     explicit KeyScript(int fd) : fd_(fd) {}
@@ -23,7 +23,7 @@ public:
     // `reason` to why.
     static int open_source(const std::string& path, std::string& reason);
 
-    std::optional<std::uint8_t> wait_key(const Surface& screen) override;
+    std::optional<std::uint8_t> wait_key(const gfx::Surface& screen) override;
 
 private:
     int fd_;
@@ -32,4 +32,4 @@ private:
     bool ended_ = false;
 };
 
-}  // namespace gfx
+}  // namespace frontends

@@ -4,11 +4,11 @@
 
 #include <algorithm>
 
-namespace gfx {
+namespace frontends {
 
 int whole_scale(int width, int height)
 {
-    return std::max(1, std::min(width / screen_width, height / screen_height));
+    return std::max(1, std::min(width / gfx::screen_width, height / gfx::screen_height));
 }
 
 PictureRect fit_picture(int width, int height)
@@ -16,18 +16,18 @@ PictureRect fit_picture(int width, int height)
     if (width <= 0 || height <= 0)
         return {};
     int w, h;
-    const int scale = std::min(width / screen_width, height / screen_height);
+    const int scale = std::min(width / gfx::screen_width, height / gfx::screen_height);
     if (scale >= 1) {
-        w = screen_width * scale;
-        h = screen_height * scale;
-    } else if (width * screen_height <= height * screen_width) {
+        w = gfx::screen_width * scale;
+        h = gfx::screen_height * scale;
+    } else if (width * gfx::screen_height <= height * gfx::screen_width) {
         w = width;
-        h = std::max(1, width * screen_height / screen_width);
+        h = std::max(1, width * gfx::screen_height / gfx::screen_width);
     } else {
         h = height;
-        w = std::max(1, height * screen_width / screen_height);
+        w = std::max(1, height * gfx::screen_width / gfx::screen_height);
     }
     return {(width - w) / 2, (height - h) / 2, w, h};
 }
 
-}  // namespace gfx
+}  // namespace frontends

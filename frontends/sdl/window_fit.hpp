@@ -2,7 +2,7 @@
 // every screen pixel a sharp square of window pixels.
 #pragma once
 
-namespace gfx {
+namespace frontends {
 
 struct PictureRect {
     int x = 0, y = 0, width = 0, height = 0;
@@ -19,4 +19,4 @@ PictureRect fit_picture(int width, int height);
 // `width` x `height`; at least 1.
 int whole_scale(int width, int height);
 
-}  // namespace gfx
+}  // namespace frontends

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-namespace gfx {
+namespace frontends {
 namespace {
 
 std::optional<Key> key_for(SDL_Keycode sym, Uint16 mod)
@@ -170,4 +170,4 @@ EventKeys WindowKeys::text(const char* utf8) const
     return out;
 }
 
-}  // namespace gfx
+}  // namespace frontends

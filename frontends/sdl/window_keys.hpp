@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-namespace gfx {
+namespace frontends {
 
 // What a key press asks of the window itself rather than of the program.
 enum class WindowAction : std::uint8_t {
@@ -43,4 +43,4 @@ private:
     bool text_swallowed_ = false;           // that key already gave codes
 };
 
-}  // namespace gfx
+}  // namespace frontends

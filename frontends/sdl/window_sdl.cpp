@@ -18,12 +18,12 @@
 #include <cstdio>
 #include <string>
 
-namespace gfx {
+namespace frontends {
 namespace {
 
 constexpr char title_plain[] = "catalogue";
 
-class SdlWindow final : public Frontend {
+class SdlWindow final : public gfx::Frontend {
 public:
     SdlWindow() = default;
     ~SdlWindow() override;
@@ -31,17 +31,17 @@ public:
     SdlWindow& operator=(const SdlWindow&) = delete;
 
     bool open(std::string& reason);
-    std::optional<std::uint8_t> wait_key(const Surface& screen) override;
-    void show_message(std::string_view text) override;
+    std::optional<std::uint8_t> wait_key(const gfx::Surface& screen) override;
+    void show_message(std::string_view text, std::string_view reason) override;
 
 private:
     bool create_texture();
     void handle(const SDL_Event& event);
-    void present(const Surface& screen);
-    void upload(const Surface& screen);
-    void take_screenshot(const Surface& screen);
+    void present(const gfx::Surface& screen);
+    void upload(const gfx::Surface& screen);
+    void take_screenshot(const gfx::Surface& screen);
     void toggle_fullscreen();
-    void set_title(std::string_view message);
+    void set_title(std::string_view message, std::string_view reason = {});
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
@@ -54,7 +54,7 @@ private:
     std::uint64_t shown_version_ = 0;
     bool message_shown_ = false;
     std::array<char, 256> title_{};
-    SDL_Rect windowed_{0, 0, screen_width, screen_height};  // before fullscreen
+    SDL_Rect windowed_{0, 0, gfx::screen_width, gfx::screen_height};  // before fullscreen
     bool covering_display_ = false;  // fullscreen without a window manager
 };
 
@@ -94,12 +94,12 @@ bool SdlWindow::open(std::string& reason)
     }
 
     // As large as whole screen pixels allow on the desktop's free area.
-    SDL_Rect area{0, 0, screen_width, screen_height};
+    SDL_Rect area{0, 0, gfx::screen_width, gfx::screen_height};
     if (SDL_GetDisplayUsableBounds(0, &area) != 0)
         SDL_GetDisplayBounds(0, &area);
     int scale = whole_scale(area.w, area.h);
     window_ = SDL_CreateWindow(title_plain, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               screen_width * scale, screen_height * scale,
+                               gfx::screen_width * scale, gfx::screen_height * scale,
                                SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) {
         reason = SDL_GetError();
@@ -111,7 +111,7 @@ bool SdlWindow::open(std::string& reason)
         const int framed = whole_scale(area.w - left - right, area.h - top - bottom);
         if (framed != scale) {
             scale = framed;
-            SDL_SetWindowSize(window_, screen_width * scale, screen_height * scale);
+            SDL_SetWindowSize(window_, gfx::screen_width * scale, gfx::screen_height * scale);
             SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
         }
     }
@@ -135,7 +135,7 @@ bool SdlWindow::create_texture()
     if (texture_)
         SDL_DestroyTexture(texture_);
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                 screen_width, screen_height);
+                                 gfx::screen_width, gfx::screen_height);
     if (!texture_)
         return false;
     // Set on the texture itself: the renderer-wide hint is read only when a
@@ -145,7 +145,7 @@ bool SdlWindow::create_texture()
     return true;
 }
 
-std::optional<std::uint8_t> SdlWindow::wait_key(const Surface& screen)
+std::optional<std::uint8_t> SdlWindow::wait_key(const gfx::Surface& screen)
 {
     for (;;) {
         if (closed_)
@@ -228,7 +228,7 @@ void SdlWindow::handle(const SDL_Event& event)
         pending_.push(got.code[i]);
 }
 
-void SdlWindow::present(const Surface& screen)
+void SdlWindow::present(const gfx::Surface& screen)
 {
     if (texture_stale_ || screen.version() != shown_version_) {
         upload(screen);
@@ -249,12 +249,12 @@ void SdlWindow::present(const Surface& screen)
     SDL_RenderPresent(renderer_);
 }
 
-void SdlWindow::upload(const Surface& screen)
+void SdlWindow::upload(const gfx::Surface& screen)
 {
     // Colour numbers become pixels through the palette as it stands now.
-    std::array<Uint32, colour_count> argb;
-    for (int i = 0; i < colour_count; ++i) {
-        const Rgb& c = screen.palette()[i];
+    std::array<Uint32, gfx::colour_count> argb;
+    for (int i = 0; i < gfx::colour_count; ++i) {
+        const gfx::Rgb& c = screen.palette()[i];
         argb[i] = 0xFF000000u | (Uint32(c.r) << 16) | (Uint32(c.g) << 8) | c.b;
     }
     void* pixels = nullptr;
@@ -262,18 +262,18 @@ void SdlWindow::upload(const Surface& screen)
     if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0)
         return;
     const std::span<const std::uint8_t> colours = screen.pixels();
-    for (int y = 0; y < screen_height; ++y) {
+    for (int y = 0; y < gfx::screen_height; ++y) {
         auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(pixels) + y * pitch);
-        const std::uint8_t* from = colours.data() + y * screen_width;
-        for (int x = 0; x < screen_width; ++x)
-            row[x] = argb[from[x] & (colour_count - 1)];
+        const std::uint8_t* from = colours.data() + y * gfx::screen_width;
+        for (int x = 0; x < gfx::screen_width; ++x)
+            row[x] = argb[from[x] & (gfx::colour_count - 1)];
     }
     SDL_UnlockTexture(texture_);
     shown_version_ = screen.version();
     texture_stale_ = false;
 }
 
-void SdlWindow::take_screenshot(const Surface& screen)
+void SdlWindow::take_screenshot(const gfx::Surface& screen)
 {
     std::string path, reason;
     std::array<char, 256> message;
@@ -320,26 +320,30 @@ void SdlWindow::toggle_fullscreen()
     SDL_RaiseWindow(window_);
 }
 
-void SdlWindow::show_message(std::string_view text)
+void SdlWindow::show_message(std::string_view text, std::string_view reason)
 {
-    set_title(text);
+    set_title(text, reason);
     message_shown_ = true;
 }
 
-// "catalogue", or "catalogue - MESSAGE" while a message stands.
-void SdlWindow::set_title(std::string_view message)
+// "catalogue", or "catalogue - MESSAGE (REASON)" while a message stands.
+void SdlWindow::set_title(std::string_view message, std::string_view reason)
 {
     if (message.empty())
         std::snprintf(title_.data(), title_.size(), "%s", title_plain);
-    else
+    else if (reason.empty())
         std::snprintf(title_.data(), title_.size(), "%s - %.*s", title_plain,
                       static_cast<int>(message.size()), message.data());
+    else
+        std::snprintf(title_.data(), title_.size(), "%s - %.*s (%.*s)", title_plain,
+                      static_cast<int>(message.size()), message.data(),
+                      static_cast<int>(reason.size()), reason.data());
     SDL_SetWindowTitle(window_, title_.data());
 }
 
 }  // namespace
 
-std::unique_ptr<Frontend> open_window(std::string& reason)
+std::unique_ptr<gfx::Frontend> open_interactive(std::string& reason)
 {
     auto window = std::make_unique<SdlWindow>();
     if (!window->open(reason))
@@ -347,4 +351,4 @@ std::unique_ptr<Frontend> open_window(std::string& reason)
     return window;
 }
 
-}  // namespace gfx
+}  // namespace frontends

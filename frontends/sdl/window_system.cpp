@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace gfx {
+namespace frontends {
 namespace {
 
 bool named(const char* driver, const char* name) { return std::strcmp(driver, name) == 0; }
@@ -61,4 +61,4 @@ bool has_window_manager(SDL_Window* window)
     return found;
 }
 
-}  // namespace gfx
+}  // namespace frontends

@@ -4,7 +4,7 @@
 
 #include <SDL.h>
 
-namespace gfx {
+namespace frontends {
 
 // Whether the user named SDL's video driver (SDL_VIDEODRIVER).
 bool user_chose_driver();
@@ -21,4 +21,4 @@ bool driver_shows_windows(const char* driver, bool user_chose);
 // window fullscreen.
 bool has_window_manager(SDL_Window* window);
 
-}  // namespace gfx
+}  // namespace frontends

@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-namespace gfx {
+namespace frontends {
 namespace {
 
 struct Named {
@@ -68,4 +68,4 @@ bool text_reaches_program(DomModifiers held)
     return !held.alt && !held.meta && !(held.ctrl && !held.alt_graph);
 }
 
-}  // namespace gfx
+}  // namespace frontends

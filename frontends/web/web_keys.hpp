@@ -9,7 +9,7 @@
 #include <optional>
 #include <string_view>
 
-namespace gfx {
+namespace frontends {
 
 // The key a KeyboardEvent.key value names, for the keys that give no text
 // ("Enter", "ArrowUp", "F5", ...); nothing for any other value.
@@ -47,4 +47,4 @@ KeydownCodes codes_for_keydown(std::string_view key, std::string_view code, DomM
 // Alt+letter is no text on a PC and Ctrl+letter is already a code.
 bool text_reaches_program(DomModifiers held);
 
-}  // namespace gfx
+}  // namespace frontends

@@ -37,10 +37,10 @@ EM_JS(void, page_ended, (), { Module.catalogueEnded(); });
 EM_JS(void, page_key_ready, (), { Module.catalogueKeyReady(); });
 EM_ASYNC_JS(void, page_next_key, (), { await Module.catalogueNextKey(); });
 
-namespace gfx {
+namespace frontends {
 namespace {
 
-static_assert(sizeof(Palette) == 3 * colour_count, "the page reads the palette as RGB bytes");
+static_assert(sizeof(gfx::Palette) == 3 * gfx::colour_count, "the page reads the palette as RGB bytes");
 
 constexpr char saved_file[] = "data.dat";
 
@@ -48,7 +48,7 @@ class WebPage;
 // The page's keyboard events go to the program's front end, while it has one.
 WebPage* the_page = nullptr;
 
-class WebPage final : public Frontend {
+class WebPage final : public gfx::Frontend {
 public:
     WebPage() = default;
     WebPage(const WebPage&) = delete;
@@ -60,7 +60,7 @@ public:
         page_ended();
     }
 
-    std::optional<std::uint8_t> wait_key(const Surface& screen) override
+    std::optional<std::uint8_t> wait_key(const gfx::Surface& screen) override
     {
         offer_saved_file();
         while (count_ == 0) {
@@ -82,9 +82,11 @@ public:
         return code;
     }
 
-    void show_message(std::string_view text) override
+    void show_message(std::string_view text, std::string_view reason) override
     {
         message_.assign(text);
+        if (!reason.empty())
+            message_.append(" (").append(reason).append(")");
         page_message(message_.c_str());
         message_shown_ = true;
     }
@@ -137,7 +139,7 @@ DomModifiers modifiers(int bits)
 
 }  // namespace
 
-std::unique_ptr<Frontend> open_window(std::string& /*reason*/)
+std::unique_ptr<gfx::Frontend> open_interactive(std::string& /*reason*/)
 {
     // The browser's file system starts with a umask that takes every
     // permission from new files, so that data.dat could not even be read
@@ -148,7 +150,7 @@ std::unique_ptr<Frontend> open_window(std::string& /*reason*/)
     return page;
 }
 
-}  // namespace gfx
+}  // namespace frontends
 
 // Called by the page, which writes the texts of the events into the buffer
 // (UTF-8, NUL-terminated) first. `held` has bit 0 for Ctrl, 1 for Alt (not
@@ -166,8 +168,8 @@ EMSCRIPTEN_KEEPALIVE char* catalogue_event_texts() { return event_texts; }
 // the page is to prevent that action.
 EMSCRIPTEN_KEEPALIVE int catalogue_keydown(const char* key, const char* code, int held)
 {
-    const gfx::KeydownCodes given = gfx::codes_for_keydown(key, code, gfx::modifiers(held));
-    if (given.codes.count == 0 || !gfx::the_page || !gfx::the_page->push(given.codes))
+    const frontends::KeydownCodes given = frontends::codes_for_keydown(key, code, frontends::modifiers(held));
+    if (given.codes.count == 0 || !frontends::the_page || !frontends::the_page->push(given.codes))
         return 0;
     return given.prevent_default ? 2 : 1;
 }
@@ -175,12 +177,12 @@ EMSCRIPTEN_KEEPALIVE int catalogue_keydown(const char* key, const char* code, in
 // Text from an input event, UTF-8; its characters become code page 866 codes.
 EMSCRIPTEN_KEEPALIVE void catalogue_text(const char* utf8, int held)
 {
-    if (!gfx::the_page || !gfx::text_reaches_program(gfx::modifiers(held)))
+    if (!frontends::the_page || !frontends::text_reaches_program(frontends::modifiers(held)))
         return;
     std::uint8_t bytes[64];
-    const std::size_t count = gfx::text_to_cp866(utf8, bytes, sizeof bytes);
+    const std::size_t count = frontends::text_to_cp866(utf8, bytes, sizeof bytes);
     for (std::size_t i = 0; i < count; ++i)
-        gfx::the_page->push({1, {bytes[i], 0}});
+        frontends::the_page->push({1, {bytes[i], 0}});
 }
 
 }  // extern "C"

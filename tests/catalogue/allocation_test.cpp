@@ -89,7 +89,10 @@ public:
             counting = false;
         return key;
     }
-    void show_message(std::string_view text) override { keys_.show_message(text); }
+    void show_message(std::string_view text, std::string_view reason) override
+    {
+        keys_.show_message(text, reason);
+    }
     std::size_t read() const { return read_; }
 
 private:
@@ -124,7 +127,7 @@ TEST(Allocation, NoneWhileTheProgramHandlesKeys)
 
     reset_record_table();
     gfx::on_closegraph(nullptr);
-    gfx::KeyScript script(open(keys_path.c_str(), O_RDONLY | O_CLOEXEC));
+    frontends::KeyScript script(open(keys_path.c_str(), O_RDONLY | O_CLOEXEC));
     CountAfterWarmUp frontend(script, session.first_round_end);
     gfx::attach_frontend(&frontend);
     allocations = 0;

@@ -36,7 +36,7 @@ public:
             return std::nullopt;
         return keys_[next_++];
     }
-    void show_message(std::string_view text) override
+    void show_message(std::string_view text, std::string_view /*reason*/) override
     {
         if (text == table_full)
             ++full_messages;

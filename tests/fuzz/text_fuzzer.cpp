@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
     // Exactly the room, on the heap: one byte past it is an error the sanitizer sees.
     const std::unique_ptr<std::uint8_t[]> out(new std::uint8_t[capacity ? capacity : 1]);
-    const std::size_t written = gfx::text_to_cp866(text, out.get(), capacity);
+    const std::size_t written = frontends::text_to_cp866(text, out.get(), capacity);
     if (written > capacity) {
         std::fprintf(stderr, "text_to_cp866 wrote %zu bytes into %zu\n", written, capacity);
         std::abort();

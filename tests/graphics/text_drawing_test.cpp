@@ -3,6 +3,7 @@
 // every other pixel as it was.
 #include "graphics/font.hpp"
 #include "graphics/graphics.hpp"
+#include "graphics/test_hook.hpp"
 #include "tests/support/program_fixture.hpp"
 
 #include <gtest/gtest.h>
@@ -42,7 +43,9 @@ void paint_pattern()
             p[i] = static_cast<std::uint8_t>(1 + (i * 7 + i / gfx::screen_width) % 15);
         return p;
     }();
-    std::memcpy(gfx::screen().pixels_for_writing().data(), pattern.data(), pattern.size());
+    static gfx::Surface patterned;
+    std::memcpy(patterned.pixels_for_writing().data(), pattern.data(), pattern.size());
+    gfx::replace_screen_for_test(patterned);
 }
 
 // Every position within 9 pixels of one of `edges`, and a few in between.

@@ -19,6 +19,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <string>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -87,9 +88,11 @@ protected:
         std::string lines;
         for (const std::string& m : script.messages)
             lines += m + "\n";
-        EXPECT_EQ(err, lines);
+        EXPECT_EQ(err, lines) << "standard error gets the message alone";
+        reasons_ = script.reasons;
         return script.messages;
     }
+    std::vector<std::string> reasons_;  // what the last save() told the front end why
 
     static bool same(const gfx::Surface& a, const gfx::Surface& b)
     {
@@ -518,6 +521,61 @@ TEST_F(SaveTest, WhatThePlainUserMayNotWriteIsReported)
             EXPECT_EQ(read_file("data.dat"), "old\r\n") << c.what;
             EXPECT_EQ(mode_of("data.dat"), c.file_mode) << c.what;
         }
+    }
+}
+
+// The window and the page hear why, from errno or in our own words.
+TEST_F(SaveTest, TheFrontEndIsToldWhy)
+{
+    using files::sys::Call;
+    struct Case {
+        const char* what;
+        std::function<void(testing_support::Faults&)> make;
+        const char* message;
+        const char* reason;
+    };
+    static int holder = -1;
+    const Case cases[] = {
+        {"a directory", [](auto&) { fs::create_directory("data.dat"); }, cannot_open, "Is a directory"},
+        {"a FIFO", [](auto&) { mkfifo("data.dat", 0600); }, cannot_open, "not a regular file"},
+        {"a read-only file system",
+         [](auto& faults) {
+             write("data.dat", "old");
+             faults.always(Call::access, EROFS);
+         },
+         cannot_open, "Read-only file system"},
+        {"a full disk", [](auto& faults) { faults.always(Call::write, ENOSPC); }, cannot_write,
+         "No space left on device"},
+        {"another catalogue writing it in place",
+         [](auto& faults) {
+             write("data.dat", "old");
+             faults.always(Call::open_unnamed, EACCES);
+             holder = open("data.dat", O_RDONLY);
+             flock(holder, LOCK_EX);
+         },
+         cannot_open, "in use"},
+        {"a link another user planted (root)",
+         [](auto&) {
+             if (!is_root())
+                 return;
+             chmod(".", 01777);
+             write("secret", "root only");
+             fs::create_symlink("secret", "data.dat");
+             lchown("data.dat", other_uid, other_gid);
+         },
+         cannot_open, "a link another user made"},
+    };
+    set_table({milk});
+    for (const Case& c : cases) {
+        dir_.empty();
+        testing_support::Faults faults;
+        c.make(faults);
+        if (std::strstr(c.what, "(root)") && !is_root())
+            continue;
+        EXPECT_EQ(save(), std::vector<std::string>{c.message}) << c.what;
+        EXPECT_EQ(reasons_, std::vector<std::string>{c.reason}) << c.what;
+        if (holder >= 0)
+            close(std::exchange(holder, -1));
     }
 }
 

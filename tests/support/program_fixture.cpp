@@ -3,6 +3,7 @@
 #include "catalogue/commands.hpp"
 #include "record/record.hpp"
 #include "graphics/graphics.hpp"
+#include "graphics/test_hook.hpp"
 
 namespace testing_support {
 
@@ -13,6 +14,18 @@ std::optional<std::uint8_t> ScriptedKeys::wait_key(const gfx::Surface&)
     if (next_ == keys_.size())
         return std::nullopt;
     return static_cast<std::uint8_t>(keys_[next_++]);
+}
+
+void ScriptedKeys::show_table(std::span<const gfx::RowText> rows)
+{
+    table.clear();
+    for (const gfx::RowText& row : rows) {
+        std::string line;
+        for (std::string_view field : row.fields)
+            line.append(field).append("|");
+        line.pop_back();
+        table.push_back(line);
+    }
 }
 
 void ProgramTest::SetUp()
@@ -47,7 +60,7 @@ ScriptedKeys& ProgramTest::run_session(std::string codes,
         closegraph();
     }
     gfx::on_closegraph(nullptr);
-    gfx::screen() = last;
+    gfx::replace_screen_for_test(last);
     return script;
 }
 

@@ -19,14 +19,27 @@ class ScriptedKeys final : public gfx::Frontend {
 public:
     explicit ScriptedKeys(std::string keys) : keys_(std::move(keys)) {}
     std::optional<std::uint8_t> wait_key(const gfx::Surface&) override;
-    void show_message(std::string_view text) override { messages.emplace_back(text); }
+    void show_message(std::string_view text, std::string_view reason) override
+    {
+        messages.emplace_back(text);
+        reasons.emplace_back(reason);
+    }
+    void show_prompt(std::string_view prompt) override { prompts.emplace_back(prompt); }
+    void show_table(std::span<const gfx::RowText> rows) override;
+    void show_unsaved(bool unsaved) override { unsaved_states.push_back(unsaved); }
     size_t keys_left() const { return keys_.size() - next_; }
     // Keeps a copy of the screen as it stands when key number `index` (from 0)
     // is asked for: what the user sees while the program waits for that key.
     void snapshot_before_key(size_t index) { snapshot_index_ = index; }
     const gfx::Surface& snapshot() const { return snapshot_; }
 
-    std::vector<std::string> messages;
+    std::vector<std::string> messages, reasons;
+    // What the program told a front end that mirrors the screen as text: each
+    // prompt as asked ("" once answered), the table's rows at its last redraw
+    // (fields joined by "|"), each saved state.
+    std::vector<std::string> prompts;
+    std::vector<std::string> table;
+    std::vector<bool> unsaved_states;
 
 private:
     std::string keys_;

@@ -5,25 +5,25 @@
 
 #include <ostream>
 
-namespace gfx {
+namespace frontends {
 void PrintTo(const PictureRect& r, std::ostream* os)
 {
     *os << r.width << "x" << r.height << "+" << r.x << "+" << r.y;
 }
-}  // namespace gfx
+}  // namespace frontends
 
 namespace {
 
 struct FitCase {
     int width, height;
-    gfx::PictureRect expected;
+    frontends::PictureRect expected;
 };
 
 class FitPictureTest : public ::testing::TestWithParam<FitCase> {};
 
 TEST_P(FitPictureTest, LargestSharpPictureCentred)
 {
-    EXPECT_EQ(gfx::fit_picture(GetParam().width, GetParam().height), GetParam().expected);
+    EXPECT_EQ(frontends::fit_picture(GetParam().width, GetParam().height), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, FitPictureTest,
@@ -50,7 +50,7 @@ class WholeScaleTest : public ::testing::TestWithParam<ScaleCase> {};
 
 TEST_P(WholeScaleTest, LargestThatFitsAtLeastOne)
 {
-    EXPECT_EQ(gfx::whole_scale(GetParam().width, GetParam().height), GetParam().expected);
+    EXPECT_EQ(frontends::whole_scale(GetParam().width, GetParam().height), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Areas, WholeScaleTest,

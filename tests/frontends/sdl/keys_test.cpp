@@ -10,7 +10,7 @@
 
 namespace {
 
-using gfx::WindowAction;
+using frontends::WindowAction;
 
 SDL_Event down(SDL_Keycode sym, SDL_Scancode scancode, Uint16 mod = KMOD_NONE, bool repeat = false)
 {
@@ -79,11 +79,11 @@ class WindowKeysTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(WindowKeysTest, GivesThePcCodes)
 {
-    gfx::WindowKeys keys;
+    frontends::WindowKeys keys;
     std::string got;
     std::vector<WindowAction> actions;
     for (const SDL_Event& e : GetParam().events) {
-        const gfx::EventKeys out = keys.translate(e);
+        const frontends::EventKeys out = keys.translate(e);
         got.append(reinterpret_cast<const char*>(out.code), out.count);
         if (out.action != WindowAction::none)
             actions.push_back(out.action);

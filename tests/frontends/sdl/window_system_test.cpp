@@ -14,7 +14,7 @@ class DriverTest : public ::testing::TestWithParam<DriverCase> {};
 
 TEST_P(DriverTest, OnlyRealDisplaysCount)
 {
-    EXPECT_EQ(gfx::driver_shows_windows(GetParam().driver, GetParam().user_chose),
+    EXPECT_EQ(frontends::driver_shows_windows(GetParam().driver, GetParam().user_chose),
               GetParam().shows_windows);
 }
 

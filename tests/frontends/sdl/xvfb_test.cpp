@@ -298,7 +298,8 @@ TEST_F(WindowTest, MessageShowsInTheTitleUntilTheNextKey)
     ASSERT_EQ(run_shell("timeout 60 xdotool search --sync --name '^catalogue - ' getwindowname",
                         title),
               0);
-    EXPECT_EQ(title, "catalogue - Cannot open output file.\n");
+    // The title says why; standard error keeps the message alone.
+    EXPECT_EQ(title, "catalogue - Cannot open output file. (Is a directory)\n");
     type("q");
     EXPECT_EQ(run_shell("timeout 60 xdotool search --sync --name '^catalogue$'", title), 0);
     type("x");

@@ -11,23 +11,23 @@ namespace {
 
 using Codes = std::vector<int>;
 
-Codes codes(const gfx::KeyCodes& k) { return Codes(k.code, k.code + k.count); }
+Codes codes(const frontends::KeyCodes& k) { return Codes(k.code, k.code + k.count); }
 
 struct Keydown {
     std::string key, code;
-    gfx::DomModifiers held;
+    frontends::DomModifiers held;
 };
 
-Codes given(const Keydown& e) { return codes(gfx::codes_for_keydown(e.key, e.code, e.held).codes); }
-bool prevented(const Keydown& e) { return gfx::codes_for_keydown(e.key, e.code, e.held).prevent_default; }
+Codes given(const Keydown& e) { return codes(frontends::codes_for_keydown(e.key, e.code, e.held).codes); }
+bool prevented(const Keydown& e) { return frontends::codes_for_keydown(e.key, e.code, e.held).prevent_default; }
 
-constexpr gfx::DomModifiers none{};
-constexpr gfx::DomModifiers ctrl{true, false, false, false};
-constexpr gfx::DomModifiers alt{false, true, false, false};
-constexpr gfx::DomModifiers meta{false, false, true, false};
-constexpr gfx::DomModifiers alt_graph{false, false, false, true};
+constexpr frontends::DomModifiers none{};
+constexpr frontends::DomModifiers ctrl{true, false, false, false};
+constexpr frontends::DomModifiers alt{false, true, false, false};
+constexpr frontends::DomModifiers meta{false, false, true, false};
+constexpr frontends::DomModifiers alt_graph{false, false, false, true};
 // AltGr where the system reports it as Ctrl+Alt as well.
-constexpr gfx::DomModifiers ctrl_alt_graph{true, false, false, true};
+constexpr frontends::DomModifiers ctrl_alt_graph{true, false, false, true};
 
 TEST(WebKeys, KeysWithoutTextGiveTheirPcCodes)
 {
@@ -80,7 +80,7 @@ TEST(WebKeys, CtrlLetterGivesOneToTwentySixAndKeepsTheShortcut)
 
 TEST(WebKeys, WithCtrlOrAltTheKeysGiveTheirCodesAndTheBrowserKeepsItsShortcuts)
 {
-    for (const gfx::DomModifiers held : {ctrl, alt}) {
+    for (const frontends::DomModifiers held : {ctrl, alt}) {
         EXPECT_EQ(given({"Tab", "Tab", held}), Codes{9});
         EXPECT_EQ(given({"ArrowLeft", "ArrowLeft", held}), (Codes{0, 75}));
         EXPECT_EQ(given({"PageDown", "PageDown", held}), (Codes{0, 81}));
@@ -122,12 +122,12 @@ TEST(WebKeys, AltGrIsNoCtrl)
 
 TEST(WebKeys, TextReachesTheProgramUnlessAltCtrlOrMetaIsHeld)
 {
-    EXPECT_TRUE(gfx::text_reaches_program(none));
-    EXPECT_TRUE(gfx::text_reaches_program(alt_graph));
-    EXPECT_TRUE(gfx::text_reaches_program(ctrl_alt_graph));
-    EXPECT_FALSE(gfx::text_reaches_program(alt));
-    EXPECT_FALSE(gfx::text_reaches_program(ctrl));
-    EXPECT_FALSE(gfx::text_reaches_program(meta));
+    EXPECT_TRUE(frontends::text_reaches_program(none));
+    EXPECT_TRUE(frontends::text_reaches_program(alt_graph));
+    EXPECT_TRUE(frontends::text_reaches_program(ctrl_alt_graph));
+    EXPECT_FALSE(frontends::text_reaches_program(alt));
+    EXPECT_FALSE(frontends::text_reaches_program(ctrl));
+    EXPECT_FALSE(frontends::text_reaches_program(meta));
 }
 
 }  // namespace
