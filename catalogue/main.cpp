@@ -10,7 +10,9 @@
 #include <getopt.h>
 
 #include <csignal>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -18,6 +20,8 @@ namespace {
 
 constexpr int status_ok = 0;
 constexpr int status_screenshot_failed = 1;
+constexpr int status_keys_unreadable = 1;
+constexpr int status_output_failed = 1;
 constexpr int status_usage = 2;
 constexpr int status_no_window = 255;
 
@@ -39,13 +43,24 @@ const char usage_text[] =
     "Keys:\n"
     "  N         add an entry: type each of its six fields and press Enter\n"
     "            (Backspace takes back a character; a field ends by itself\n"
-    "            after 30 characters)\n"
+    "            after 30 characters); with 35 entries the fields are read\n"
+    "            and nothing is added (\"The table is full.\")\n"
     "  D         delete the entry at the position typed (0 is the top row)\n"
     "  Q, Y, F   sort by name, godn, garant\n"
     "  S         save the table to data.dat in the current directory\n"
     "  X         leave (nothing is saved)\n"
     "  Alt+Enter toggle fullscreen (window)\n"
     "  Ctrl+F5   save a screenshot as catalogue-NNN.png (window)\n";
+
+// Prints `text` on standard output and checks that it got there, as GNU
+// tools check their output at exit (a full disk, a closed pipe).
+int print(const char* text)
+{
+    if (std::fputs(text, stdout) != EOF && std::fflush(stdout) == 0)
+        return status_ok;
+    std::fprintf(stderr, "catalogue: cannot write standard output: %s\n", std::strerror(errno));
+    return status_output_failed;
+}
 
 [[noreturn]] void usage_error(const std::string& what)
 {
@@ -87,11 +102,9 @@ int main(int argc, char** argv)
             screenshot_path = optarg;
             break;
         case opt_help:
-            std::fputs(usage_text, stdout);
-            return status_ok;
+            return print(usage_text);
         case opt_version:
-            std::printf("catalogue %s\n", CATALOGUE_VERSION);
-            return status_ok;
+            return print("catalogue " CATALOGUE_VERSION "\n");
         case ':':
             usage_error(std::string("option '") + argv[optind - 1] + "' needs an argument");
         default:
@@ -102,12 +115,15 @@ int main(int argc, char** argv)
         usage_error(std::string("unexpected argument '") + argv[optind] + "'");
 
     std::unique_ptr<gfx::Frontend> frontend;
+    const frontends::KeyScript* script = nullptr;
     if (headless) {
         std::string reason;
         const int fd = frontends::KeyScript::open_source(keys_path, reason);
         if (fd < 0)
             usage_error("cannot read keys from " + keys_path + ": " + reason);
-        frontend = std::make_unique<frontends::KeyScript>(fd);
+        auto keys = std::make_unique<frontends::KeyScript>(fd);
+        script = keys.get();
+        frontend = std::move(keys);
     } else {
         std::string reason;
         frontend = frontends::open_interactive(reason);
@@ -137,5 +153,7 @@ int main(int argc, char** argv)
         closegraph();
     }
     gfx::attach_frontend(nullptr);
+    if (script && script->read_failed())
+        status = status_keys_unreadable;
     return status;
 }
