@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <sys/random.h>
 #include <unistd.h>
 
 namespace files {
@@ -19,22 +18,27 @@ namespace {
 // that name, which stays as it is.
 constexpr int name_tries = 100;
 
-// Letters for temporary names, as mkstemp's.
+// Letters for temporary names, as mkstemp's. They need not be secret: a name
+// someone else took is only another try, never their file.
 std::uint64_t next_random()
 {
     static std::uint64_t state = 0;
     if (state == 0) {
-        if (getrandom(&state, sizeof state, GRND_NONBLOCK) != sizeof state) {
-            timespec now{};
-            clock_gettime(CLOCK_REALTIME, &now);
-            state = static_cast<std::uint64_t>(now.tv_nsec) ^ (static_cast<std::uint64_t>(getpid()) << 32);
-        }
-        state |= 1;
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        state = (static_cast<std::uint64_t>(now.tv_nsec) ^ (static_cast<std::uint64_t>(now.tv_sec) << 30) ^
+                 (static_cast<std::uint64_t>(getpid()) << 20)) | 1;
     }
     state ^= state << 13;
     state ^= state >> 7;
     state ^= state << 17;
     return state;
+}
+
+// What linkat answers on a file system that has no hard links.
+bool no_hard_links(int error)
+{
+    return error == EMLINK || error == EPERM || error == EOPNOTSUPP || error == ENOSYS;
 }
 
 }  // namespace
@@ -65,7 +69,8 @@ Outcome NewFile::open(const char* leaf)
     if (std::strlen(leaf) >= sizeof leaf_)
         return failed(Stage::opening, ENAMETOOLONG);
     std::strcpy(leaf_, leaf);
-#ifdef O_TMPFILE
+    // The browser's file system has no unnamed files.
+#if defined(O_TMPFILE) && !defined(__EMSCRIPTEN__)
     fd_ = sys::openat(sys::Call::open_unnamed, directory_.fd(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (fd_ >= 0) {
         unnamed_ = true;
@@ -164,9 +169,25 @@ Outcome NewFile::publish(const char* leaf)
     }
     if (Outcome closed = close_now(); !closed.ok)
         return closed;
-    if (sys::linkat(directory_.fd(), temporary_, directory_.fd(), leaf, 0) != 0)
+    if (sys::linkat(directory_.fd(), temporary_, directory_.fd(), leaf, 0) == 0) {
+        sys::unlinkat(directory_.fd(), temporary_);
+        named_ = false;
+        return succeeded();
+    }
+    if (!no_hard_links(errno))
         return failed(Stage::opening, errno);
-    sys::unlinkat(directory_.fd(), temporary_);
+    // A file system without hard links (a browser's, FAT): the name is taken
+    // by an empty file of our own first, which the rename then replaces.
+    const int placeholder = sys::openat(sys::Call::open_named, directory_.fd(), leaf,
+                                        O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (placeholder < 0)
+        return failed(Stage::opening, errno);
+    sys::release(placeholder);
+    if (sys::renameat(directory_.fd(), temporary_, directory_.fd(), leaf) != 0) {
+        const int error = errno;
+        sys::unlinkat(directory_.fd(), leaf);
+        return failed(Stage::opening, error);
+    }
     named_ = false;
     return succeeded();
 }

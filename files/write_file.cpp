@@ -61,7 +61,7 @@ Outcome replace_file(const char* path, std::span<const char> bytes, Rules rules)
     }
     // Replacing a write-protected file through its directory would get
     // round the protection.
-    if (exists && sys::faccessat(directory.fd(), place.leaf, W_OK, AT_EACCESS) != 0)
+    if (exists && sys::faccessat(directory.fd(), place.leaf, W_OK, 0) != 0)
         return failed(Stage::opening, errno);
 
     NewFile file(directory);

@@ -87,6 +87,19 @@ const char* target(const Way& way)
 
 class FaultSweep : public ::testing::Test {
 protected:
+    // Makes `way` with `faults` and writes it once through: the calls it
+    // takes and the names it leaves.
+    std::vector<Call> record(const Way& way, Faults& faults, std::vector<std::string>& after_success)
+    {
+        for (const auto& [call, error] : way.conditions)
+            faults.always(call, error);
+        prepare(way, dir_);
+        EXPECT_TRUE(write_the_way(way).ok) << way.what;
+        after_success = names();
+        EXPECT_GE(faults.calls().size(), 6u) << way.what << ": " << faults.describe();
+        return faults.calls();
+    }
+
     testing_support::ScratchDir dir_;
 };
 
@@ -94,13 +107,8 @@ TEST_F(FaultSweep, EachCallFailingInTurnLeavesTheOldFile)
 {
     for (const Way& way : ways) {
         Faults faults;
-        for (const auto& [call, error] : way.conditions)
-            faults.always(call, error);
-        prepare(way, dir_);
-        ASSERT_TRUE(write_the_way(way).ok) << way.what;
-        const std::vector<Call> calls = faults.calls();
-        const std::vector<std::string> after_success = names();
-        ASSERT_GE(calls.size(), 6u) << way.what << ": " << faults.describe();
+        std::vector<std::string> after_success;
+        const std::vector<Call> calls = record(way, faults, after_success);
 
         for (std::size_t i = 0; i < calls.size(); ++i) {
             const std::string where = std::string(way.what) + ", " + files::sys::call_name(calls[i]) +
@@ -145,12 +153,8 @@ TEST_F(FaultSweep, AProcessKilledAtAnyCallLeavesOneWholeFile)
 {
     for (const Way& way : ways) {
         Faults faults;
-        for (const auto& [call, error] : way.conditions)
-            faults.always(call, error);
-        prepare(way, dir_);
-        ASSERT_TRUE(write_the_way(way).ok) << way.what;
-        const std::vector<Call> calls = faults.calls();
-        const std::vector<std::string> after_success = names();
+        std::vector<std::string> after_success;
+        const std::vector<Call> calls = record(way, faults, after_success);
         const bool in_place = std::string(way.what).find("in place") == 0;
         const bool temporary_name = way.conditions.size() == 1 && way.conditions[0].second == EOPNOTSUPP;
 
