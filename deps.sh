@@ -10,6 +10,8 @@ catalogue_packages=(
   libsdl2-dev libpng-dev zlib1g-dev console-setup-linux
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-utils x11-apps x11-xkb-utils libx11-dev
+  librsvg2-bin            # renders the icons (a build step)
+  lintian python3-debian  # check the Debian package (tests)
 )
 # The web page's build and its tests in a browser (web.sh, test.sh).
 catalogue_web_packages=(emscripten chromium)

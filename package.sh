@@ -1,8 +1,17 @@
 #!/usr/bin/env bash
 # Builds the Debian package: ./package.sh   (writes build-deb/catalogue_VERSION_ARCH.deb)
-# A release build of the program alone, without the tests and the benchmarks.
+# A release build of the program alone, without the tests and the benchmarks,
+# hardened as Debian builds its packages: the flags are dpkg-buildflags' with
+# every hardening feature on (PIE, stack protector, _FORTIFY_SOURCE, relro,
+# bindnow).
 set -euo pipefail
 cd "$(dirname "$0")"
 source ./deps.sh
-cmake -S . -B build-deb -DCMAKE_BUILD_TYPE=Release -DCATALOGUE_TESTS=OFF -DCATALOGUE_BENCH=OFF >/dev/null
+eval "$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"
+# CMake has no place for CPPFLAGS (where _FORTIFY_SOURCE is): it goes with the
+# compiler's flags. Given on every run, so that a kept build-deb follows them.
+cmake -S . -B build-deb -DCMAKE_BUILD_TYPE=Release -DCATALOGUE_TESTS=OFF -DCATALOGUE_BENCH=OFF \
+  -DCMAKE_CXX_FLAGS="$CPPFLAGS $CXXFLAGS" \
+  -DCMAKE_EXE_LINKER_FLAGS="$LDFLAGS" -DCMAKE_SHARED_LINKER_FLAGS="$LDFLAGS" \
+  -DCMAKE_MODULE_LINKER_FLAGS="$LDFLAGS" >/dev/null
 cmake --build build-deb -j"$(nproc)" --target package

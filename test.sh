@@ -7,6 +7,13 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCATALOGUE_WERROR=ON >/de
 cmake --build build -j"$(nproc)"
 ctest --test-dir build --output-on-failure -j"$(nproc)"
 
+# The Debian package from its release build (hardened, in build-deb): lintian
+# and its contents; then installed with apt, started from its desktop entry
+# and purged (skipped when not root).
+./package.sh >/dev/null
+tests/docs/package_test.sh build-deb
+tests/docs/install_test.sh "$(ls -t build-deb/catalogue_*.deb | head -n 1)" || [ $? -eq 77 ]
+
 # The same suite built with AddressSanitizer and UndefinedBehaviorSanitizer:
 # any report fails its test. Mesa's software GL driver, which SDL loads under
 # Xvfb, is unloaded at exit while its allocations are reachable only from its

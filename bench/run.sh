@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the program and its benchmarks (preset default) and runs them all:
 # drawlist against its floor, whole headless sessions, peak memory of a
-# headless session, then the window front end under Xvfb (bench/window.sh).
+# headless session, headless start-up against /bin/true, then the window
+# front end under Xvfb (bench/window.sh).
 #   bench/run.sh [--no-window]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -44,10 +45,9 @@ start=$(date +%s%N)
 (cd "$dir" && cat keys | "$root/build/bin/catalogue" --keys - 2>/dev/null)
 end=$(date +%s%N)
 echo "through a pipe (--keys -): wall $(awk -v ns=$((end - start)) 'BEGIN { printf "%.1f", ns / 1e6 }') ms"
-# The smallest run: start, draw the frame, X.
-printf 'X' > "$dir/x"
-run_keys x
-echo "start, frame and X alone: wall ${wall_ms} ms  peak RSS ${peak_kib} KiB"
+
+echo "== headless start-up (start, frame and X) and peak memory against /bin/true"
+build/bench/startup_bench build/bin/catalogue
 
 if [ "${1:-}" != "--no-window" ]; then
   echo "== the window front end under Xvfb"

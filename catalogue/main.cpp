@@ -3,14 +3,15 @@
 #include "catalogue/commands.hpp"
 #include "frontends/interactive.hpp"
 #include "frontends/png_file.hpp"
+#include "frontends/recording.hpp"
 #include "frontends/script/key_script.hpp"
 #include "graphics/frontend.hpp"
 #include "graphics/graphics.hpp"
 
 #include <getopt.h>
 
-#include <csignal>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -26,8 +27,8 @@ constexpr int status_usage = 2;
 constexpr int status_no_window = 255;
 
 const char usage_text[] =
-    "Usage: catalogue [--keys FILE|-] [--screenshot FILE.png]\n"
-    "       catalogue --help | --version\n"
+    "Usage: catalogue [--keys FILE|-] [--record FILE] [--screenshot FILE.png]\n"
+    "       catalogue -h | --help | --version\n"
     "\n"
     "Keeps a catalogue of up to 35 product entries on a 640 x 480, 16-colour screen.\n"
     "With no options it opens a window.\n"
@@ -36,8 +37,11 @@ const char usage_text[] =
     "  --keys FILE        run without a window: every byte of FILE is one key code,\n"
     "                     in order ('-' reads standard input); the program ends\n"
     "                     when the keys run out\n"
+    "  --record FILE      write every key code the program reads to FILE, as it\n"
+    "                     reads it (FILE is created or emptied first); --keys FILE\n"
+    "                     replays the session\n"
     "  --screenshot FILE  write the screen as a PNG when the program stops reading keys\n"
-    "  --help             show this help and exit\n"
+    "  -h, --help         show this help and exit\n"
     "  --version          show the version and exit\n"
     "\n"
     "Keys:\n"
@@ -64,7 +68,8 @@ int print(const char* text)
 
 [[noreturn]] void usage_error(const std::string& what)
 {
-    std::fprintf(stderr, "catalogue: %s\n", what.c_str());
+    std::fprintf(stderr, "catalogue: %s\nTry 'catalogue --help' for more information.\n",
+                 what.c_str());
     std::exit(status_usage);
 }
 
@@ -76,26 +81,31 @@ int main(int argc, char** argv)
     // message instead of killing the program with the table unsaved.
     std::signal(SIGXFSZ, SIG_IGN);
 
-    enum { opt_keys = 1, opt_screenshot, opt_help, opt_version };
+    enum { opt_keys = 1, opt_record, opt_screenshot, opt_help = 'h', opt_version };
     static const option options[] = {
         {"keys", required_argument, nullptr, opt_keys},
+        {"record", required_argument, nullptr, opt_record},
         {"screenshot", required_argument, nullptr, opt_screenshot},
         {"help", no_argument, nullptr, opt_help},
         {"version", no_argument, nullptr, opt_version},
         {nullptr, 0, nullptr, 0},
     };
 
-    std::string keys_path, screenshot_path;
-    bool headless = false, want_screenshot = false;
+    std::string keys_path, record_path, screenshot_path;
+    bool headless = false, want_record = false, want_screenshot = false;
     opterr = 0;
     for (;;) {
-        const int opt = getopt_long(argc, argv, ":", options, nullptr);
+        const int opt = getopt_long(argc, argv, ":h", options, nullptr);
         if (opt == -1)
             break;
         switch (opt) {
         case opt_keys:
             headless = true;
             keys_path = optarg;
+            break;
+        case opt_record:
+            want_record = true;
+            record_path = optarg;
             break;
         case opt_screenshot:
             want_screenshot = true;
@@ -113,6 +123,17 @@ int main(int argc, char** argv)
     }
     if (optind < argc)
         usage_error(std::string("unexpected argument '") + argv[optind] + "'");
+
+    // Created before any window opens: a file that cannot be is bad usage.
+    int record_fd = -1;
+    if (want_record) {
+        std::string reason;
+        record_fd = frontends::Recording::open_file(record_path, reason);
+        if (record_fd < 0)
+            usage_error("cannot write " + record_path + ": " + reason);
+        // A pipe whose reader left is then a failed write, not the program's end.
+        std::signal(SIGPIPE, SIG_IGN);
+    }
 
     std::unique_ptr<gfx::Frontend> frontend;
     const frontends::KeyScript* script = nullptr;
@@ -134,6 +155,8 @@ int main(int argc, char** argv)
             return status_no_window;
         }
     }
+    if (record_fd >= 0)
+        frontend = std::make_unique<frontends::Recording>(std::move(frontend), record_fd, record_path);
     gfx::attach_frontend(frontend.get());
 
     int status = status_ok;

@@ -21,3 +21,20 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build[^/]*/")
 include(CPack)
+
+# Stripped as Debian strips its packages' programs and libraries: CMake's strip
+# leaves the compilers' .comment and .note sections, which lintian reports.
+# Runs after every other install rule, on each ELF file installed.
+install(CODE "set(catalogue_strip \"${CMAKE_STRIP}\")")
+install(CODE [[
+  if(CMAKE_INSTALL_DO_STRIP)
+    foreach(installed IN LISTS CMAKE_INSTALL_MANIFEST_FILES)
+      set(file "$ENV{DESTDIR}${installed}")
+      file(READ "${file}" magic LIMIT 4 HEX)
+      if(magic STREQUAL "7f454c46" AND NOT IS_SYMLINK "${file}")
+        execute_process(COMMAND "${catalogue_strip}" --remove-section=.comment --remove-section=.note "${file}"
+                        COMMAND_ERROR_IS_FATAL ANY)
+      endif()
+    endforeach()
+  endif()
+]])

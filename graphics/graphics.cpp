@@ -144,7 +144,7 @@ void on_closegraph(std::function<void(const Surface&)> hook) { closegraph_hook =
 
 void print_graphics_not_initialized()
 {
-    std::fputs("\nBGI Error: Graphics not initialized (use 'initgraph')\n\n", stdout);
+    std::fputs("\nGraphics Error: Graphics not initialized (use 'initgraph')\n\n", stdout);
     std::fflush(stdout);
 }
 

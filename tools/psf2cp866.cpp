@@ -119,9 +119,11 @@ int main(int argc, char** argv)
     if (cd == reinterpret_cast<iconv_t>(-1))
         fail(std::string("iconv cannot convert CP866: ") + std::strerror(errno));
 
+    const char* font_name = std::strrchr(argv[1], '/');
+    font_name = font_name ? font_name + 1 : argv[1];
     std::string out =
         "// Generated at build time by psf2cp866 from the console font\n"
-        "// Uni2-VGA8.psf.gz: 8 x 8 glyphs for code page 866, in code order;\n"
+        "// " + std::string(font_name) + ": 8 x 8 glyphs for code page 866, in code order;\n"
         "// a row's most significant bit is its leftmost pixel.\n"
         "#include \"graphics/font.hpp\"\n\n"
         "namespace gfx {\n\nconst GlyphTable font8x8 = {{\n";

@@ -6,9 +6,9 @@
 // changed or the window lost it.
 #include "frontends/pending_keys.hpp"
 #include "frontends/png_file.hpp"
-#include "frontends/interactive.hpp"
 #include "frontends/sdl/window_fit.hpp"
 #include "frontends/sdl/window_keys.hpp"
+#include "frontends/sdl/window_sdl.hpp"
 #include "frontends/sdl/window_system.hpp"
 
 #include <SDL.h>
@@ -343,7 +343,7 @@ void SdlWindow::set_title(std::string_view message, std::string_view reason)
 
 }  // namespace
 
-std::unique_ptr<gfx::Frontend> open_interactive(std::string& reason)
+std::unique_ptr<gfx::Frontend> open_sdl_window(std::string& reason)
 {
     auto window = std::make_unique<SdlWindow>();
     if (!window->open(reason))

@@ -2,12 +2,13 @@
 // catalogue lives in fixed globals, and the headless front end reads into a
 // fixed buffer. Every C++ allocation of this executable is counted; the count
 // is taken over a long session after its first round (the warm-up), through
-// the real key-script front end, saves included. The C library's own buffers
+// the real key-script front end, recorded as --record does, saves included. The C library's own buffers
 // (malloc inside stdio or the directory calls) are not C++ allocations and are
 // not counted; the program's code calls no malloc of its own.
 #include "catalogue/commands.hpp"
 #include "record/record.hpp"
 #include "graphics/graphics.hpp"
+#include "frontends/recording.hpp"
 #include "frontends/script/key_script.hpp"
 #include "tests/support/run_program.hpp"
 #include "tests/support/session_keys.hpp"
@@ -20,6 +21,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -127,8 +129,14 @@ TEST(Allocation, NoneWhileTheProgramHandlesKeys)
 
     reset_record_table();
     gfx::on_closegraph(nullptr);
-    frontends::KeyScript script(open(keys_path.c_str(), O_RDONLY | O_CLOEXEC));
-    CountAfterWarmUp frontend(script, session.first_round_end);
+    const std::string record_path = dir + "/recorded";
+    std::string reason;
+    const int record_fd = frontends::Recording::open_file(record_path, reason);
+    ASSERT_GE(record_fd, 0) << reason;
+    frontends::Recording recording(
+        std::make_unique<frontends::KeyScript>(open(keys_path.c_str(), O_RDONLY | O_CLOEXEC)), record_fd,
+        record_path);
+    CountAfterWarmUp frontend(recording, session.first_round_end);
     gfx::attach_frontend(&frontend);
     allocations = 0;
     catalogue_main();  // ends with the X after the last round
@@ -138,9 +146,11 @@ TEST(Allocation, NoneWhileTheProgramHandlesKeys)
 
     EXPECT_EQ(chdir(home), 0);
     const std::string saved = testing_support::read_file(dir + "/data.dat");
+    const std::string recorded = testing_support::read_file(record_path);
     testing_support::remove_tree(dir);
 
     EXPECT_EQ(frontend.read(), session.keys.size()) << "the session did not run to its end";
+    EXPECT_TRUE(recorded == session.keys) << "the recording differs from the keys read";
     EXPECT_GT(session.rounds, 1);
     EXPECT_EQ(saved, "") << "the last save of each round writes the empty table";
     EXPECT_EQ(counted, 0) << "C++ allocations while handling keys after the first round";

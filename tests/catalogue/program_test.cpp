@@ -94,9 +94,10 @@ TEST_F(ProgramRun, EndsAtXWithoutReadingFurther)
     EXPECT_FALSE(std::filesystem::exists(path("data.dat")));
 }
 
-TEST_F(ProgramRun, BadUsageIsOneLineAndStatus2)
+TEST_F(ProgramRun, BadUsageSaysWhatAndWhereHelpIsWithStatus2)
 {
     std::filesystem::create_directory(path("adir"));
+    write("kept", "not emptied by a run that stops at bad usage");
     struct Case {
         std::vector<std::string> args;
         std::string err;
@@ -109,13 +110,51 @@ TEST_F(ProgramRun, BadUsageIsOneLineAndStatus2)
         {{"--keys", "-", "stray"}, "catalogue: unexpected argument 'stray'\n"},
         {{"--keys", "missing"}, "catalogue: cannot read keys from missing: No such file or directory\n"},
         {{"--keys", "adir"}, "catalogue: cannot read keys from adir: Is a directory\n"},
+        {{"--keys", "-", "--record"}, "catalogue: option '--record' needs an argument\n"},
+        {{"--keys", "-", "--record", "adir"}, "catalogue: cannot write adir: Is a directory\n"},
+        {{"--record", "no/rec"}, "catalogue: cannot write no/rec: No such file or directory\n"},
+        {{"--record", "kept", "stray"}, "catalogue: unexpected argument 'stray'\n"},
     };
     for (const Case& c : cases) {
-        const auto run = run_catalogue(c.args, "x", dir_);
+        // Said before any window opens: the window would need a display.
+        const auto run = run_catalogue(c.args, "x", dir_, {"DISPLAY", "WAYLAND_DISPLAY"});
         EXPECT_EQ(run.status, 2) << c.err;
-        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(run.err, c.err + "Try 'catalogue --help' for more information.\n");
         EXPECT_EQ(run.out, "");
     }
+    EXPECT_EQ(testing_support::read_file(path("kept")), "not emptied by a run that stops at bad usage");
+}
+
+TEST_F(ProgramRun, RecordHoldsTheKeysReadAndReplaysToTheSameScreenAndData)
+{
+    // Keys after X are never read, so never recorded.
+    using namespace std::string_literals;
+    const std::string session = "n1\rMilk\r10d\r\xE0\r\0;Dairy\r+4\rqn2\rTea\bx\r\r\r\r\rsx"s;
+    const std::string keys = session + "N9\r";
+    auto run = run_catalogue({"--keys", "-", "--record", "rec", "--screenshot", "typed.png"}, keys,
+                             dir_);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(testing_support::read_file(path("rec")), session);
+    const std::string typed_data = testing_support::read_file(path("data.dat"));
+    ASSERT_NE(typed_data, "");
+
+    std::filesystem::remove(path("data.dat"));
+    run = run_catalogue({"--keys", "rec", "--screenshot", "replayed.png"}, "", dir_);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(testing_support::read_file(path("data.dat")), typed_data);
+    EXPECT_EQ(read_png(path("replayed.png")).pixels, read_png(path("typed.png")).pixels);
+}
+
+TEST_F(ProgramRun, RecordThatStopsWorkingIsSaidOnceAndTheSessionGoesOn)
+{
+    if (!std::filesystem::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    const auto run = run_catalogue({"--keys", "-", "--record", "/dev/full"},
+                                   "n1\rMilk\r10d\r2w\rDairy\r+4\rsx", dir_);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "Recording stopped: cannot write /dev/full: No space left on device\n");
+    EXPECT_EQ(testing_support::read_file(path("data.dat")), "1 Milk10d 2wDairy +4\r\n");
 }
 
 TEST_F(ProgramRun, HelpAndVersion)
@@ -123,8 +162,12 @@ TEST_F(ProgramRun, HelpAndVersion)
     const auto help = run_catalogue({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.err, "");
-    for (const char* text : {"--keys", "--screenshot", "--version", "data.dat", "Alt+Enter", "Ctrl+F5"})
+    for (const char* text :
+         {"--keys", "--record", "--screenshot", "--version", "data.dat", "Alt+Enter", "Ctrl+F5"})
         EXPECT_NE(help.out.find(text), std::string::npos) << text;
+    const auto short_help = run_catalogue({"-h"});
+    EXPECT_EQ(short_help.status, 0);
+    EXPECT_EQ(short_help.out, help.out);
 
     const auto version = run_catalogue({"--version"});
     EXPECT_EQ(version.status, 0);
@@ -161,7 +204,7 @@ TEST_F(ProgramRun, WithoutADisplayTheWindowCannotOpen)
 {
     const auto run = run_catalogue({}, "", dir_, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
     EXPECT_EQ(run.status, 255);
-    EXPECT_EQ(run.out, "\nBGI Error: Graphics not initialized (use 'initgraph')\n\n");
+    EXPECT_EQ(run.out, "\nGraphics Error: Graphics not initialized (use 'initgraph')\n\n");
     ASSERT_FALSE(run.err.empty());
     EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
     EXPECT_NE(run.err.find("--keys"), std::string::npos) << run.err;

@@ -34,7 +34,9 @@ $warnings"
 agree)
   catalogue="$(realpath "$1")" page="$2" readme="$3"
   help="$("$catalogue" --help)"
-  options="$(sed -n 's/^  \(--[a-z-]*\).*/\1/p' <<<"$help")"
+  # Options are listed as "  --name ..." or "  -x, --name ...".
+  options="$(sed -n 's/^  \(-[a-z], \)\{0,1\}\(--[a-z-]*\).*/\2/p' <<<"$help")"
+  short_options="$(sed -n 's/^  \(-[a-z]\), --.*/\1/p' <<<"$help")"
   [ -n "$options" ] || fail "found no options in --help"
   keys="$(sed -n '/^Keys:/,$p' <<<"$help" | sed -n 's/^  \([^ ,][^ ,]*\(, [^ ,][^ ,]*\)*\).*/\1/p' | tr -d ',' | tr ' ' '\n')"
   [ -n "$keys" ] || fail "found no keys in --help"
@@ -43,6 +45,11 @@ agree)
   for option in $options; do
     grep -q -- "$option" <<<"$page_text" || fail "the manual page does not mention $option"
     grep -q -- "$option" "$readme" || fail "the README does not mention $option"
+  done
+  for option in $short_options; do
+    grep -Eq -- "(^|[^-A-Za-z])$option([^A-Za-z]|\$)" <<<"$page_text" ||
+      fail "the manual page does not mention $option"
+    grep -Eq -- "(^|[^-A-Za-z])$option([^A-Za-z]|\$)" "$readme" || fail "the README does not mention $option"
   done
   mentions() {  # mentions KEY FILE: a letter key standing alone, or a named key
     if [ ${#1} -eq 1 ]; then grep -Eq "(^|[^A-Za-z])$1([^A-Za-z]|\$)" "$2"; else grep -qF -- "$1" "$2"; fi

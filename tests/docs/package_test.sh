@@ -1,16 +1,26 @@
 #!/usr/bin/env bash
-# Builds the Debian package from the build tree and checks it as a user
-# would meet it:
-#   package_test.sh BUILD_DIR VERSION
+# Checks the Debian package of a package build (./package.sh makes build-deb)
+# as Debian and a user would meet it:
+#   package_test.sh BUILD_DIR
+# - lintian: no error, no warning, no hardening feature missing;
 # - its control fields (name, version, section, maintainer, description);
-# - its files: exactly the executable, the manual page, the desktop entry and
-#   the icons, nothing else;
-# - its Depends: one package for each shared library the executable names
-#   (each the owner of that library here), and no other;
+# - its files: exactly the executable, its window module, the manual page,
+#   the desktop entry, the icons, the copyright file and the changelog,
+#   nothing else;
+# - the copyright file in the machine-readable form, with the licence of
+#   LICENSE and the origin of the glyphs; the changelog of this version;
+# - its Depends: one package for each shared library the executable or the
+#   module names (each the owner of that library here), and no other;
 # - the executable in it runs and reports the package's version, and the
-#   manual page in it carries the same version.
+#   manual page in it carries the same version; opening a window, it loads
+#   the module in it.
 set -euo pipefail
-build="$1" version="$2"
+build="$1"
+source_dir="$(cd "$(dirname "$0")/../.." && pwd)"
+cache_value() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
+version="$(cache_value CMAKE_PROJECT_VERSION)"
+font="$(basename "$(cache_value CATALOGUE_FONT_FILE)")"
+[ -n "$version" ] && [ -n "$font" ] || { echo "FAIL: $build is not a configured build" >&2; exit 1; }
 
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
@@ -27,6 +37,18 @@ arch="$(dpkg --print-architecture)"
 [ "$(basename "$deb")" = "catalogue_${version}_${arch}.deb" ] ||
   fail "file name $(basename "$deb"), expected catalogue_${version}_${arch}.deb"
 
+# lintian, as Debian's archive runs it. Missing hardening features are only
+# information to lintian: they fail here too.
+lintian_status=0
+lintian_report="$(lintian -I --fail-on error,warning --tag-display-limit 0 "$deb" 2>&1)" || lintian_status=$?
+lintian_report="$(grep -v '^running with root privileges' <<<"$lintian_report" || true)"
+[ "$lintian_status" -eq 0 ] || fail "lintian rejects the package:
+$lintian_report"
+if grep -q 'hardening-no-' <<<"$lintian_report"; then
+  fail "lintian finds hardening missing:
+$(grep 'hardening-no-' <<<"$lintian_report")"
+fi
+
 # Control fields.
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = catalogue ] || fail "Package is '$(field Package)'"
@@ -41,13 +63,19 @@ if field Description | awk 'length > 80 { bad = 1 } END { exit !bad }'; then
 fi
 
 # Files.
-expected_files="./usr/bin/catalogue
-./usr/share/applications/catalogue.desktop
-./usr/share/icons/hicolor/128x128/apps/catalogue.png
-./usr/share/icons/hicolor/32x32/apps/catalogue.png
-./usr/share/icons/hicolor/48x48/apps/catalogue.png
-./usr/share/icons/hicolor/64x64/apps/catalogue.png
-./usr/share/man/man1/catalogue.1.gz"
+multiarch="$(dpkg-architecture -qDEB_HOST_MULTIARCH)"
+module="usr/lib/$multiarch/catalogue/window_sdl.so"
+icon_sizes="16 24 32 48 64 128 256"
+expected_files="$({
+  echo ./usr/bin/catalogue
+  echo "./$module"
+  echo ./usr/share/applications/catalogue.desktop
+  echo ./usr/share/doc/catalogue/changelog.gz
+  echo ./usr/share/doc/catalogue/copyright
+  for size in $icon_sizes; do echo "./usr/share/icons/hicolor/${size}x${size}/apps/catalogue.png"; done
+  echo ./usr/share/icons/hicolor/scalable/apps/catalogue.svg
+  echo ./usr/share/man/man1/catalogue.1.gz
+} | LC_ALL=C sort)"
 actual_files="$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | LC_ALL=C sort)"
 [ "$actual_files" = "$expected_files" ] ||
   fail "files differ from the expected list:
@@ -57,19 +85,79 @@ if dpkg-deb -c "$deb" | awk '$2 != "root/root" { bad = 1 } END { exit !bad }'; t
 fi
 dpkg-deb -c "$deb" | awk '$6 == "./usr/bin/catalogue" && $1 != "-rwxr-xr-x" { exit 1 }' ||
   fail "usr/bin/catalogue is not mode 755"
+dpkg-deb -c "$deb" | awk -v m="./$module" '$6 == m && $1 != "-rw-r--r--" { exit 1 }' ||
+  fail "$module is not mode 644"
 
 dpkg-deb -x "$deb" "$work/root"
 binary="$work/root/usr/bin/catalogue"
+doc="$work/root/usr/share/doc/catalogue"
 
-# Depends: the owners of the libraries the executable names, nothing more.
-multiarch="$(dpkg-architecture -qDEB_HOST_MULTIARCH)"
+# Each icon is the size its folder names.
+for size in $icon_sizes; do
+  icon="$work/root/usr/share/icons/hicolor/${size}x${size}/apps/catalogue.png"
+  file -b "$icon" | grep -q "^PNG image data, $size x $size," ||
+    fail "the ${size}x${size} icon is $(file -b "$icon")"
+done
+
+# The copyright file, read by Debian's own parser of the machine-readable
+# form: the program under the licence of LICENSE; the glyphs from the font
+# this build used, quoting that font package's copyright file word for word.
+/usr/bin/python3 - "$doc/copyright" "$source_dir/LICENSE" "$font" \
+  /usr/share/doc/console-setup-linux/copyright <<'PYTHON' || fail "the copyright file is wrong (above)"
+import re, sys
+from debian.copyright import Copyright
+copyright_path, license_path, font, font_copyright_path = sys.argv[1:]
+words = lambda text: " ".join(text.split())
+with open(copyright_path, encoding="utf-8") as f:
+    copyright = Copyright(f, strict=True)
+problems = []
+program = copyright.find_files_paragraph("catalogue/main.cpp")
+if program is None or program.license.synopsis != "Expat":
+    problems.append("the program's files are not under the Expat (MIT) licence")
+expat = [p for p in copyright.all_license_paragraphs() if p.license.synopsis == "Expat"]
+with open(license_path, encoding="utf-8") as f:
+    license_text = f.read().split("\n", 2)[2]  # below the "MIT License" heading
+if len(expat) != 1 or words(expat[0].license.text) != words(license_text):
+    problems.append("the Expat licence text is not LICENSE's")
+glyphs = copyright.find_files_paragraph("graphics/font8x8.cpp")
+if glyphs is None or glyphs.license.synopsis != "public-domain":
+    problems.append("the glyph table is not in the public domain")
+else:
+    comment = words(glyphs.comment or "")
+    if font not in comment:
+        problems.append(f"the glyphs' origin does not name {font}, the font of this build")
+    with open(font_copyright_path, encoding="utf-8") as f:
+        font_copyright = words(f.read())
+    quotes = re.findall(r'"([^"]+)"', comment)
+    if not quotes or any(q not in font_copyright for q in quotes):
+        problems.append(f"what it quotes is not in {font_copyright_path}")
+for problem in problems:
+    print("FAIL:", problem, file=sys.stderr)
+sys.exit(1 if problems else 0)
+PYTHON
+
+# The changelog's newest entry is this version's; it and the manual page are
+# compressed as Debian wants (no file name or time stamp in the gzip header).
+zcat "$doc/changelog.gz" >"$work/changelog"
+changelog_version="$(dpkg-parsechangelog -l "$work/changelog" -S Version 2>&1 || true)"
+[ "$changelog_version" = "$version" ] ||
+  fail "the changelog's newest entry is version '$changelog_version', expected $version"
+for gz in "$doc/changelog.gz" "$work/root/usr/share/man/man1/catalogue.1.gz"; do
+  header="$(od -An -tx1 -N8 "$gz" | tr -d ' ')"
+  [ "${header:6:2}" = 00 ] && [ "${header:8:8}" = 00000000 ] ||
+    fail "$(basename "$gz") has a name or time stamp in its gzip header ($header)"
+done
+
+# Depends: the owners of the libraries the executable and the module name,
+# nothing more.
 needed_packages=()
 while read -r library; do
   owner="$(dpkg -S "*/$multiarch/$library" 2>/dev/null | sed -n '1s/:.*//p')"
   [ -n "$owner" ] || { fail "no package owns $library here"; continue; }
   needed_packages+=("$owner")
-done < <(readelf -d "$binary" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+done < <(readelf -d "$binary" "$work/root/$module" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort -u)
 [ ${#needed_packages[@]} -gt 0 ] || fail "the executable names no shared library"
+readelf -d "$binary" | grep -q 'NEEDED.*libSDL2' && fail "the executable itself needs SDL"
 
 depends="$(field Depends)"
 depends_names="$(echo "$depends" | tr ',' '\n' | sed 's/^ *//; s/[ (].*//' | grep -v '^$' | LC_ALL=C sort -u)"
@@ -88,6 +176,14 @@ zcat "$work/root/usr/share/man/man1/catalogue.1.gz" | grep -q "^\.TH CATALOGUE 1
   fail "the packaged executable failed a session"
 cmp -s <(printf '1 Milk10d 2wDairy +4\r\n') "$work/data.dat" ||
   fail "the packaged executable saved '$(od -An -c "$work/data.dat" 2>&1)'"
+# Asked for a window without a display, it loads the packaged module, which
+# loads SDL, before it says there is no display.
+loaded="$(cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY LD_DEBUG=files "$binary" 2>&1 >/dev/null || true)"
+module_seen="$work/root/usr/bin/../${module#usr/}"  # as the executable finds it
+grep -q "file=$module_seen .*dynamically loaded" <<<"$loaded" ||
+  fail "the packaged executable did not load $module: $(grep -v '^ *[0-9]*:' <<<"$loaded")"
+grep -q "file=libSDL2.*needed by $module_seen" <<<"$loaded" ||
+  fail "the packaged module did not load SDL"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed for $(basename "$deb")" >&2

@@ -59,7 +59,7 @@ TEST_P(NoDisplayTest, SaysGraphicsCannotStartAndEnds)
     Environment environment(GetParam().environment);
     const RunResult run = run_catalogue({"--screenshot", "never.png"});
     EXPECT_EQ(run.status, 255);
-    EXPECT_EQ(run.out, "\nBGI Error: Graphics not initialized (use 'initgraph')\n\n");
+    EXPECT_EQ(run.out, "\nGraphics Error: Graphics not initialized (use 'initgraph')\n\n");
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     EXPECT_NE(run.err.find(GetParam().reason), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("--keys"), std::string::npos) << run.err;

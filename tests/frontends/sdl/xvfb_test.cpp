@@ -308,3 +308,47 @@ TEST_F(WindowTest, MessageShowsInTheTitleUntilTheNextKey)
 }
 
 }  // namespace
+
+// --record around the window: the keys typed, replayed headless, give the same
+// screen and the same data.dat.
+TEST_F(WindowTest, RecordedSessionReplaysToTheSameScreenAndData)
+{
+    open_window({"--record", "session.keys", "--screenshot", "window.png"});
+    type("n1");
+    key("Return");
+    type("Milkk");
+    key("BackSpace Return F1 Return");  // an extended key inside a field
+    type("2w");
+    key("Return");
+    type("Dairy");
+    key("Return alt+Return alt+Return ctrl+F5");  // the window's own keys
+    type("+4");
+    key("Return");
+    type("n2");
+    key("Return");
+    type("Tea");
+    key("Return Return Return Return Return");
+    type("qs");
+    key("Left");
+    type("n3");
+    key("Return");
+    type("Co");
+    // Closed once the window shows all of it, while the entry waits: the
+    // replay ends there too, as its keys run out.
+    const std::string codes = "n1\rMilkk\b\r" + std::string("\0;", 2) +
+                              "\r2w\rDairy\r+4\rn2\rTea\r\r\r\r\rqs" + std::string("\0K", 2) +
+                              "n3\rCo";
+    ASSERT_EQ(wait_for_picture(read_png(key_script_screenshot(codes)), 1280, 960, 0, 0, 2), 0u);
+    close_window(window_);
+    ASSERT_EQ(exit_status(), 0) << read_file(dir_ + "/err");
+    EXPECT_EQ(read_file(dir_ + "/session.keys"), codes);
+    const std::string typed_data = read_file(dir_ + "/data.dat");
+    EXPECT_EQ(typed_data, "1 Milk 2wDairy +4\r\n2 Tea  \r\n");
+    ASSERT_EQ(run_shell("rm " + dir_ + "/data.dat"), 0);
+
+    const RunResult replay =
+        run_catalogue({"--keys", "session.keys", "--screenshot", "replayed.png"}, "", dir_);
+    ASSERT_EQ(replay.status, 0) << replay.err;
+    EXPECT_EQ(read_file(dir_ + "/data.dat"), typed_data);
+    expect_same_screen(dir_ + "/replayed.png", dir_ + "/window.png");
+}
