@@ -1,6 +1,8 @@
 // A new file written beside the one it is to become: unnamed (O_TMPFILE)
-// until it is complete, so that a crash leaves nothing behind; under a
-// temporary name ("NAME.XXXXXX") where the file system has no unnamed files.
+// until it is complete, so that a crash leaves nothing behind, but for the
+// moment between giving it a temporary name ("NAME.XXXXXX") and renaming it
+// over the old one; under that name from the start where the file system has
+// no unnamed files.
 #pragma once
 
 #include "files/directory.hpp"
