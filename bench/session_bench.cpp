@@ -9,6 +9,7 @@
 #include "record/record.hpp"
 #include "graphics/graphics.hpp"
 #include "frontends/script/key_script.hpp"
+#include "tests/support/scratch_dir.hpp"
 #include "tests/support/session_keys.hpp"
 
 #include <benchmark/benchmark.h>
@@ -20,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <string>
 
 namespace {
@@ -45,14 +47,7 @@ bool write_keys(const char* path)
 // The scratch directory: the key file, and where the saves go.
 std::string scratch;
 
-void leave_scratch()
-{
-    if (scratch.empty())
-        return;
-    for (const char* name : {"/keys", "/data.dat"})
-        std::remove((scratch + name).c_str());
-    rmdir(scratch.c_str());
-}
+void leave_scratch() { testing_support::remove_tree(scratch); }
 
 void whole_session(benchmark::State& state)
 {
@@ -104,14 +99,18 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
 
-    const char* base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    std::string pattern = std::string(base) + "/catalogue-bench-XXXXXX";
-    if (!mkdtemp(pattern.data()) || chdir(pattern.c_str()) != 0) {
+    try {
+        scratch = testing_support::make_scratch_dir(testing_support::ScratchPlace::memory,
+                                                    "catalogue-bench");
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_session: %s\n", e.what());
+        return 1;
+    }
+    std::atexit(leave_scratch);
+    if (chdir(scratch.c_str()) != 0) {
         std::perror("bench_session: scratch directory");
         return 1;
     }
-    scratch = pattern;
-    std::atexit(leave_scratch);
 
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,5 +1,6 @@
 #include "catalogue/commands.hpp"
 
+#include "graphics/frontend.hpp"
 #include "graphics/graphics.hpp"
 #include "screen/screen.hpp"
 #include "editing/editing.hpp"
@@ -49,7 +50,11 @@ void catalogue_main()
 {
     initgr();
     setscr();
-    while (command(getch())) {
+    try {
+        while (command(getch())) {
+        }
+    } catch (const gfx::InputClosed&) {
+        // No key will come again: the program ends as after X.
     }
     closegraph();
 }

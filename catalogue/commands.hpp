@@ -2,8 +2,8 @@
 #pragma once
 
 // The program itself: starts graphics, draws the screen, then runs commands
-// until X, and closes graphics. getch throws gfx::InputClosed through it when
-// the keys run out.
+// until X or until the keys run out (getch throws gfx::InputClosed), and
+// closes graphics.
 void catalogue_main();
 
 // Carries out the command for key `ch`; false when the key was X. A code 0,

@@ -170,11 +170,7 @@ int main(int argc, char** argv)
             }
         });
 
-    try {
-        catalogue_main();
-    } catch (const gfx::InputClosed&) {
-        closegraph();
-    }
+    catalogue_main();
     gfx::attach_frontend(nullptr);
     if (script && script->read_failed())
         status = status_keys_unreadable;

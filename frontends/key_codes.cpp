@@ -1,14 +1,29 @@
 #include "frontends/key_codes.hpp"
 
-#include <iconv.h>
+#include "graphics/messages.hpp"
 
+#include <array>
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace frontends {
 namespace {
 
 KeyCodes single(std::uint8_t code) { return {1, {code, 0}}; }
 KeyCodes extended(std::uint8_t scan) { return {2, {0, scan}}; }
+
+// 1-26 for a Latin letter of either case, 0 for anything else.
+int latin_letter_number(char32_t c)
+{
+    if (c >= U'a' && c <= U'z')
+        return static_cast<int>(c - U'a') + 1;
+    if (c >= U'A' && c <= U'Z')
+        return static_cast<int>(c - U'A') + 1;
+    return 0;
+}
+
+iconv_t no_conversion() { return reinterpret_cast<iconv_t>(-1); }
 
 // The length of the UTF-8 sequence that starts with `lead`, 1 for a stray byte.
 std::size_t sequence_length(unsigned char lead)
@@ -57,42 +72,82 @@ KeyCodes codes_for(Key key)
     return {};
 }
 
-KeyCodes ctrl_letter(char letter)
+KeyCodes ctrl_letter(char32_t key_character, char place_letter)
 {
-    if (letter >= 'a' && letter <= 'z')
-        return single(static_cast<std::uint8_t>(letter - 'a' + 1));
-    if (letter >= 'A' && letter <= 'Z')
-        return single(static_cast<std::uint8_t>(letter - 'A' + 1));
+    const char32_t letter = latin_letter_number(key_character) ? key_character
+                                                               : char32_t(place_letter);
+    if (const int number = latin_letter_number(letter))
+        return single(static_cast<std::uint8_t>(number));
     return {};
 }
 
 std::size_t text_to_cp866(std::string_view utf8, std::uint8_t* out, std::size_t capacity)
 {
     // Opened once: the front ends call this for every text event.
-    static const iconv_t cd = iconv_open("CP866", "UTF-8");
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        return 0;
+    static Cp866Text text;
+    return text.convert(utf8, out, capacity);
+}
+
+Cp866Text::Cp866Text(Open open)
+    : cd_(open("CP866", "UTF-8"))
+{
+    if (cd_ == no_conversion())
+        open_error_ = errno;
+}
+
+Cp866Text::~Cp866Text()
+{
+    if (cd_ != no_conversion())
+        iconv_close(cd_);
+}
+
+std::size_t Cp866Text::convert(std::string_view utf8, std::uint8_t* out, std::size_t capacity)
+{
     std::size_t written = 0;
     std::size_t at = 0;
     // One character at a time, so that one without a byte drops only itself.
     while (at < utf8.size() && written < capacity) {
-        std::size_t length = sequence_length(static_cast<unsigned char>(utf8[at]));
+        const auto lead = static_cast<unsigned char>(utf8[at]);
+        std::size_t length = sequence_length(lead);
         if (at + length > utf8.size())
             break;
+        if (cd_ == no_conversion()) {
+            if (lead < 0x80)
+                out[written++] = lead;
+            else
+                tell_lost();
+            at += length;
+            continue;
+        }
         char* in = const_cast<char*>(utf8.data() + at);
         std::size_t in_left = length;
         char byte;
         char* out_at = &byte;
         std::size_t out_left = 1;
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
         // Some C libraries convert a character that has no byte to '*' and
         // count it as irreversible rather than failing: such a result is
         // dropped too.
-        if (iconv(cd, &in, &in_left, &out_at, &out_left) == 0 && out_left == 0)
+        if (iconv(cd_, &in, &in_left, &out_at, &out_left) == 0 && out_left == 0)
             out[written++] = static_cast<std::uint8_t>(byte);
         at += length;
     }
     return written;
+}
+
+// Said when a character is lost rather than when the open failed: the first
+// text typed may well be ASCII, and the key it gives would end the message
+// in the window before anyone read it.
+void Cp866Text::tell_lost()
+{
+    if (told_)
+        return;
+    told_ = true;
+    std::array<char, 160> message;
+    std::snprintf(message.data(), message.size(),
+                  "Only ASCII can be typed: no conversion from UTF-8 to code page 866 (%s)",
+                  std::strerror(open_error_));
+    gfx::show_message(message.data());
 }
 
 }  // namespace frontends

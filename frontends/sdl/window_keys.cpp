@@ -58,13 +58,9 @@ std::optional<Key> key_for(SDL_Keycode sym, Uint16 mod)
     }
 }
 
-// The letter of a key for Ctrl+letter: the layout's letter, or for a layout
-// without Latin letters (Russian, say) the letter of the key's place on a US
-// keyboard, as a PC keyboard gave control codes by key position.
-char letter_of(SDL_Keycode sym, SDL_Scancode scancode)
+// The letter at a key's place on a US keyboard, 0 for a place without one.
+char place_letter(SDL_Scancode scancode)
 {
-    if (sym >= SDLK_a && sym <= SDLK_z)
-        return static_cast<char>(sym);
     if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z)
         return static_cast<char>('a' + (scancode - SDL_SCANCODE_A));
     return 0;
@@ -144,7 +140,9 @@ EventKeys WindowKeys::key_down(const SDL_KeyboardEvent& key)
     if (const std::optional<Key> k = key_for(sym, mod_))
         return with(codes_for(*k));
     if ((mod_ & KMOD_CTRL) && !(mod_ & KMOD_ALT)) {
-        const KeyCodes codes = ctrl_letter(letter_of(sym, key.keysym.scancode));
+        // The keycode of a key with a character is that character.
+        const KeyCodes codes =
+            ctrl_letter(static_cast<char32_t>(sym), place_letter(key.keysym.scancode));
         if (codes.count)
             return with(codes);
     }

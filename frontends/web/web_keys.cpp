@@ -25,17 +25,18 @@ constexpr std::array<Named, 30> named_keys = {{
     {"Esc", Key::Escape}, {"Up", Key::Up}, {"Down", Key::Down}, {"Del", Key::Delete},
 }};
 
-bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-// The letter Ctrl combines with: the key's own when it is a Latin letter,
-// otherwise the one printed on a US keyboard at the same place.
-char ctrl_letter_of(std::string_view key, std::string_view code)
+// The character a KeyboardEvent.key value gives when it is a single ASCII
+// one, 0 for any other value (a name such as "Shift", or other text).
+char32_t ascii_character(std::string_view key)
 {
-    if (key.size() == 1 && is_ascii_letter(key[0]))
-        return key[0];
-    if (code.size() == 4 && code.substr(0, 3) == "Key" && is_ascii_letter(code[3]))
-        return code[3];
-    return 0;
+    return key.size() == 1 ? static_cast<unsigned char>(key[0]) : 0;
+}
+
+// The letter of a KeyboardEvent.code ("KeyA" is the US keyboard's A place),
+// 0 for a place without one.
+char place_letter(std::string_view code)
+{
+    return code.size() == 4 && code.substr(0, 3) == "Key" ? code[3] : 0;
 }
 
 }  // namespace
@@ -59,7 +60,7 @@ KeydownCodes codes_for_keydown(std::string_view key, std::string_view code, DomM
         return {codes_for(*named), !ctrl && !held.alt};
     }
     if (ctrl && !held.alt)
-        return {ctrl_letter(ctrl_letter_of(key, code)), false};
+        return {ctrl_letter(ascii_character(key), place_letter(code)), false};
     return {};
 }
 

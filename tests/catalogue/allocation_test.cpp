@@ -11,6 +11,7 @@
 #include "frontends/recording.hpp"
 #include "frontends/script/key_script.hpp"
 #include "tests/support/run_program.hpp"
+#include "tests/support/scratch_dir.hpp"
 #include "tests/support/session_keys.hpp"
 
 #include <gtest/gtest.h>
@@ -115,21 +116,19 @@ TEST(Allocation, CountsWhatItShouldCount)
 TEST(Allocation, NoneWhileTheProgramHandlesKeys)
 {
     const testing_support::SessionKeys session = testing_support::session_keys(40000);
-    const std::string dir = testing_support::make_scratch_dir();
-    const std::string keys_path = dir + "/keys";
+    // The saves land in the scratch directory.
+    const testing_support::ScratchDir dir(testing_support::ScratchDir::Enter::yes);
+    const std::string keys_path = dir.path("keys");
     {
         std::FILE* f = std::fopen(keys_path.c_str(), "wb");
         ASSERT_NE(f, nullptr);
         ASSERT_EQ(std::fwrite(session.keys.data(), 1, session.keys.size(), f), session.keys.size());
         ASSERT_EQ(std::fclose(f), 0);
     }
-    char home[4096];
-    ASSERT_NE(getcwd(home, sizeof home), nullptr);
-    ASSERT_EQ(chdir(dir.c_str()), 0);  // the saves land in the scratch directory
 
     reset_record_table();
     gfx::on_closegraph(nullptr);
-    const std::string record_path = dir + "/recorded";
+    const std::string record_path = dir.path("recorded");
     std::string reason;
     const int record_fd = frontends::Recording::open_file(record_path, reason);
     ASSERT_GE(record_fd, 0) << reason;
@@ -144,10 +143,8 @@ TEST(Allocation, NoneWhileTheProgramHandlesKeys)
     gfx::attach_frontend(nullptr);
     const long counted = allocations.exchange(0);
 
-    EXPECT_EQ(chdir(home), 0);
-    const std::string saved = testing_support::read_file(dir + "/data.dat");
+    const std::string saved = testing_support::read_file(dir.path("data.dat"));
     const std::string recorded = testing_support::read_file(record_path);
-    testing_support::remove_tree(dir);
 
     EXPECT_EQ(frontend.read(), session.keys.size()) << "the session did not run to its end";
     EXPECT_TRUE(recorded == session.keys) << "the recording differs from the keys read";

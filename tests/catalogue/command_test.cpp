@@ -4,7 +4,9 @@
 #include "graphics/graphics.hpp"
 #include "screen/screen.hpp"
 #include "tests/support/program_fixture.hpp"
+#include "tests/support/reference.hpp"
 #include "tests/support/run_program.hpp"
+#include "tests/support/scratch_dir.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +16,6 @@
 
 namespace {
 
-using testing_support::make_scratch_dir;
-using testing_support::remove_tree;
 using testing_support::ScriptedKeys;
 
 class CommandTest : public testing_support::ProgramTest {
@@ -23,9 +23,6 @@ protected:
     void SetUp() override
     {
         ProgramTest::SetUp();
-        scratch_ = make_scratch_dir();
-        old_dir_ = std::filesystem::current_path();
-        std::filesystem::current_path(scratch_);
         start();
     }
     // The frame, and three entries in a different order for each sort key.
@@ -40,18 +37,9 @@ protected:
         add(2, "c", "Fig", "20", "2y");
         drawlist();
     }
-    void TearDown() override
-    {
-        std::filesystem::current_path(old_dir_);
-        remove_tree(scratch_);
-        ProgramTest::TearDown();
-    }
     static void add(int slot, const char* num, const char* name, const char* godn, const char* garant)
     {
-        std::strcpy(list[slot].num, num);
-        std::strcpy(list[slot].name, name);
-        std::strcpy(list[slot].godn, godn);
-        std::strcpy(list[slot].garant, garant);
+        list[slot] = testing_support::entry_with({num, name, godn, garant, "", ""});
         number = static_cast<std::int16_t>(slot + 1);
     }
     static std::string order()
@@ -63,8 +51,7 @@ protected:
     }
     static bool saved() { return std::filesystem::exists("data.dat"); }
 
-    std::string scratch_;
-    std::filesystem::path old_dir_;
+    const testing_support::ScratchDir scratch_{testing_support::ScratchDir::Enter::yes};
 };
 
 TEST_F(CommandTest, EachLetterInEitherCaseRunsItsCommand)
@@ -116,9 +103,7 @@ TEST_F(CommandTest, OtherKeysChangeNothing)
         ScriptedKeys& script = keys("");
         EXPECT_TRUE(command(code)) << code;
         EXPECT_EQ(script.keys_left(), 0u);
-        EXPECT_TRUE(std::equal(before.pixels().begin(), before.pixels().end(),
-                               screen().pixels().begin()))
-            << "code " << code;
+        EXPECT_TRUE(same(before, screen())) << "code " << code;
         EXPECT_EQ(std::memcmp(table_before, list, sizeof list), 0) << "code " << code;
         EXPECT_EQ(number, 3);
     }
@@ -138,7 +123,7 @@ TEST_F(CommandTest, ExtendedKeysAreIgnoredWholly)
         EXPECT_EQ(number, 3);
     }
     EXPECT_FALSE(saved());
-    EXPECT_TRUE(std::equal(before.pixels().begin(), before.pixels().end(), screen().pixels().begin()));
+    EXPECT_TRUE(same(before, screen()));
 }
 
 TEST_F(CommandTest, SessionStopsReadingAtX)

@@ -6,6 +6,7 @@
 #include "tests/support/png_read.hpp"
 #include "tests/support/program_fixture.hpp"
 #include "tests/support/run_program.hpp"
+#include "tests/support/scratch_dir.hpp"
 
 #include <gtest/gtest.h>
 
@@ -18,34 +19,22 @@
 
 namespace {
 
-using testing_support::make_scratch_dir;
 using testing_support::read_png;
-using testing_support::remove_tree;
 using testing_support::run_catalogue;
 
 class ProgramRun : public testing_support::ProgramTest {
 protected:
-    void SetUp() override
-    {
-        ProgramTest::SetUp();
-        dir_ = make_scratch_dir();
-    }
-    void TearDown() override
-    {
-        remove_tree(dir_);
-        ProgramTest::TearDown();
-    }
-    std::string path(const std::string& name) const { return dir_ + "/" + name; }
+    std::string path(const std::string& name) const { return dir_.path(name); }
     void write(const std::string& name, const std::string& bytes) const
     {
         std::ofstream(path(name), std::ios::binary) << bytes;
     }
-    std::string dir_;
+    const testing_support::ScratchDir dir_;
 };
 
 TEST_F(ProgramRun, ScreenshotOfTheFrameIsAPalettePngOfColourNumbers)
 {
-    const auto run = run_catalogue({"--keys", "-", "--screenshot", "frame.png"}, "x", dir_);
+    const auto run = run_catalogue({"--keys", "-", "--screenshot", "frame.png"}, "x", dir_.path());
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "");
@@ -73,7 +62,7 @@ TEST_F(ProgramRun, ScreenshotOfTheFrameIsAPalettePngOfColourNumbers)
 TEST_F(ProgramRun, KeyFileRunsTheSessionAndEndsWhenTheKeysRunOut)
 {
     write("keys", "N7\rTea\r1y\r\r\r\r");  // no X: the keys simply end
-    const auto run = run_catalogue({"--keys", "keys", "--screenshot", "shot.png"}, "", dir_);
+    const auto run = run_catalogue({"--keys", "keys", "--screenshot", "shot.png"}, "", dir_.path());
     ASSERT_EQ(run.status, 0) << run.err;
     const auto png = read_png(path("shot.png"));
 
@@ -87,7 +76,7 @@ TEST_F(ProgramRun, KeyFileRunsTheSessionAndEndsWhenTheKeysRunOut)
 
 TEST_F(ProgramRun, EndsAtXWithoutReadingFurther)
 {
-    const auto run = run_catalogue({"--keys", "-"}, "xN1\r", dir_);
+    const auto run = run_catalogue({"--keys", "-"}, "xN1\r", dir_.path());
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "");
@@ -117,7 +106,7 @@ TEST_F(ProgramRun, BadUsageSaysWhatAndWhereHelpIsWithStatus2)
     };
     for (const Case& c : cases) {
         // Said before any window opens: the window would need a display.
-        const auto run = run_catalogue(c.args, "x", dir_, {"DISPLAY", "WAYLAND_DISPLAY"});
+        const auto run = run_catalogue(c.args, "x", dir_.path(), {"DISPLAY", "WAYLAND_DISPLAY"});
         EXPECT_EQ(run.status, 2) << c.err;
         EXPECT_EQ(run.err, c.err + "Try 'catalogue --help' for more information.\n");
         EXPECT_EQ(run.out, "");
@@ -132,7 +121,7 @@ TEST_F(ProgramRun, RecordHoldsTheKeysReadAndReplaysToTheSameScreenAndData)
     const std::string session = "n1\rMilk\r10d\r\xE0\r\0;Dairy\r+4\rqn2\rTea\bx\r\r\r\r\rsx"s;
     const std::string keys = session + "N9\r";
     auto run = run_catalogue({"--keys", "-", "--record", "rec", "--screenshot", "typed.png"}, keys,
-                             dir_);
+                             dir_.path());
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(testing_support::read_file(path("rec")), session);
@@ -140,7 +129,7 @@ TEST_F(ProgramRun, RecordHoldsTheKeysReadAndReplaysToTheSameScreenAndData)
     ASSERT_NE(typed_data, "");
 
     std::filesystem::remove(path("data.dat"));
-    run = run_catalogue({"--keys", "rec", "--screenshot", "replayed.png"}, "", dir_);
+    run = run_catalogue({"--keys", "rec", "--screenshot", "replayed.png"}, "", dir_.path());
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(testing_support::read_file(path("data.dat")), typed_data);
     EXPECT_EQ(read_png(path("replayed.png")).pixels, read_png(path("typed.png")).pixels);
@@ -151,7 +140,7 @@ TEST_F(ProgramRun, RecordThatStopsWorkingIsSaidOnceAndTheSessionGoesOn)
     if (!std::filesystem::exists("/dev/full"))
         GTEST_SKIP() << "no /dev/full";
     const auto run = run_catalogue({"--keys", "-", "--record", "/dev/full"},
-                                   "n1\rMilk\r10d\r2w\rDairy\r+4\rsx", dir_);
+                                   "n1\rMilk\r10d\r2w\rDairy\r+4\rsx", dir_.path());
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "Recording stopped: cannot write /dev/full: No space left on device\n");
     EXPECT_EQ(testing_support::read_file(path("data.dat")), "1 Milk10d 2wDairy +4\r\n");
@@ -178,7 +167,7 @@ TEST_F(ProgramRun, HelpAndVersion)
 // written are status 1 with the reason, as GNU tools check their output.
 TEST_F(ProgramRun, UnreadableKeysAndUnwritableOutputAreStatus1)
 {
-    const auto keys = run_catalogue({"--keys", "/proc/self/mem"}, "", dir_);
+    const auto keys = run_catalogue({"--keys", "/proc/self/mem"}, "", dir_.path());
     EXPECT_EQ(keys.status, 1);
     EXPECT_EQ(keys.err, "catalogue: cannot read keys: Input/output error\n");
 
@@ -195,19 +184,9 @@ TEST_F(ProgramRun, UnreadableKeysAndUnwritableOutputAreStatus1)
 
 TEST_F(ProgramRun, UnwritableScreenshotIsStatus1WithTheReason)
 {
-    const auto run = run_catalogue({"--keys", "-", "--screenshot", "no/such/dir/s.png"}, "x", dir_);
+    const auto run = run_catalogue({"--keys", "-", "--screenshot", "no/such/dir/s.png"}, "x", dir_.path());
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "catalogue: cannot write no/such/dir/s.png: No such file or directory\n");
-}
-
-TEST_F(ProgramRun, WithoutADisplayTheWindowCannotOpen)
-{
-    const auto run = run_catalogue({}, "", dir_, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
-    EXPECT_EQ(run.status, 255);
-    EXPECT_EQ(run.out, "\nGraphics Error: Graphics not initialized (use 'initgraph')\n\n");
-    ASSERT_FALSE(run.err.empty());
-    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
-    EXPECT_NE(run.err.find("--keys"), std::string::npos) << run.err;
 }
 
 }  // namespace

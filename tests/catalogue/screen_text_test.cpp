@@ -3,6 +3,7 @@
 // differs from the last data.dat written.
 #include "tests/support/program_fixture.hpp"
 #include "tests/support/run_program.hpp"
+#include "tests/support/scratch_dir.hpp"
 
 #include <gtest/gtest.h>
 
@@ -23,20 +24,6 @@ std::string entry(const std::string& num, const std::string& name, const std::st
 // Sessions that save run in a scratch directory of their own.
 class ScreenTextTest : public ProgramTest {
 protected:
-    void SetUp() override
-    {
-        ProgramTest::SetUp();
-        dir_ = testing_support::make_scratch_dir();
-        old_dir_ = fs::current_path();
-        fs::current_path(dir_);
-    }
-    void TearDown() override
-    {
-        fs::current_path(old_dir_);
-        testing_support::remove_tree(dir_);
-        ProgramTest::TearDown();
-    }
-
     // A session from the state at program start, with no data.dat yet.
     const ScriptedKeys& fresh_session(const std::string& keys)
     {
@@ -46,8 +33,7 @@ protected:
     }
 
 private:
-    std::string dir_;
-    fs::path old_dir_;
+    const testing_support::ScratchDir dir_{testing_support::ScratchDir::Enter::yes};
 };
 
 TEST_F(ScreenTextTest, PromptsAreToldAsAskedAndClearedWhenAnswered)

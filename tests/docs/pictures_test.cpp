@@ -5,6 +5,7 @@
 // title line above the rule and rows of text below it.
 #include "tests/support/png_read.hpp"
 #include "tests/support/run_program.hpp"
+#include "tests/support/scratch_dir.hpp"
 
 #include <gtest/gtest.h>
 
@@ -20,10 +21,8 @@
 
 namespace {
 
-using testing_support::make_scratch_dir;
 using testing_support::PngImage;
 using testing_support::read_png;
-using testing_support::remove_tree;
 using testing_support::run_catalogue;
 
 constexpr int icon_sizes[] = {CATALOGUE_ICON_SIZES};
@@ -53,12 +52,11 @@ RgbaImage read_rgba(const std::string& path)
 
 PngImage frame_screenshot()
 {
-    const std::string dir = make_scratch_dir();
-    const auto run = run_catalogue({"--keys", "-", "--screenshot", "frame.png"}, "x", dir);
+    const testing_support::ScratchDir dir;
+    const auto run = run_catalogue({"--keys", "-", "--screenshot", "frame.png"}, "x", dir.path());
     PngImage png;
     if (run.status == 0)
-        png = read_png(dir + "/frame.png");
-    remove_tree(dir);
+        png = read_png(dir.path("frame.png"));
     EXPECT_EQ(run.status, 0) << run.err;
     return png;
 }
@@ -172,30 +170,28 @@ TEST(Icons, EachSizeReadsAsTheProgramsScreen)
 TEST(Icons, TheDrawingRendersAtSizesNotShipped)
 {
     const ScreenColours colours = colours_of_the_frame();
-    const std::string dir = make_scratch_dir();
+    const testing_support::ScratchDir dir;
     for (const int size : {40, 96, 512}) {
         SCOPED_TRACE("drawing at " + std::to_string(size));
-        const std::string png = dir + "/icon.png";
+        const std::string png = dir.path("icon.png");
         const std::string command = "'" CATALOGUE_RSVG_CONVERT "' --width=" + std::to_string(size) +
                                     " --height=" + std::to_string(size) + " --output='" + png +
                                     "' '" CATALOGUE_ICON_SVG "'";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
         expect_reads_as_the_program(read_rgba(png), size, colours);
     }
-    remove_tree(dir);
 }
 
 TEST(ReadmePicture, IsWhatTheScriptedSessionShowsNow)
 {
-    const std::string dir = make_scratch_dir();
-    const std::string fresh = dir + "/screen.png";
+    const testing_support::ScratchDir dir;
+    const std::string fresh = dir.path("screen.png");
     const std::string command = "'" CATALOGUE_SOURCE_DIR "/docs/make-screenshot.sh' '" +
                                 std::string(CATALOGUE_EXECUTABLE) + "' '" + fresh + "'";
     const int status = std::system(command.c_str());
     PngImage now;
     if (status == 0)
         now = read_png(fresh);
-    remove_tree(dir);
     ASSERT_EQ(status, 0) << command;
 
     const PngImage committed = read_png(CATALOGUE_SOURCE_DIR "/docs/screen.png");

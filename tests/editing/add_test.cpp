@@ -8,6 +8,7 @@
 #include "tests/support/program_fixture.hpp"
 #include "tests/support/reference.hpp"
 #include "tests/support/run_program.hpp"
+#include "tests/support/scratch_dir.hpp"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 namespace {
 
 using testing_support::stamp;
+using testing_support::stamp_entry;
 
 class AddTest : public testing_support::ProgramTest {
 protected:
@@ -84,13 +86,11 @@ TEST_F(AddTest, RowsAppearAtTenPixelSteps)
                 "N3\r\r\r\r\r-5\r");
     ASSERT_EQ(number, 3);
     gfx::Surface expected;
-    const char* rows[3][6] = {{"1", "Milk", "10d", "2w", "Dairy", "+4"},
+    const testing_support::EntryFields rows[3] = {{"1", "Milk", "10d", "2w", "Dairy", "+4"},
                               {"2", "Bread", "3d", "", "Bakery", "20"},
                               {"3", "", "", "", "", "-5"}};
-    const int xs[] = {0, 70, 200, 320, 420, 520};
     for (int i = 0; i < 3; ++i)
-        for (int f = 0; f < 6; ++f)
-            stamp(expected, xs[f], 40 + 10 * i, rows[i][f], 14);
+        stamp_entry(expected, i, rows[i], 14);
     EXPECT_EQ(picture(0, 38, 639, 80), picture(expected, 0, 38, 639, 80));
 }
 
@@ -192,16 +192,15 @@ TEST(AddProgram, AFullTableSaysSoAtEachNAndTypedFieldsAreNoCommands)
     for (int i = 0; i < 35; ++i)
         keys_text += "N\r\r\r\r\r\r";
     keys_text += "N1\rXylophone\r\r\r\r\rn\r\r\r\r\r\rSX";
-    const std::string dir = testing_support::make_scratch_dir();
-    const auto run = testing_support::run_catalogue({"--keys", "-"}, keys_text, dir);
+    const testing_support::ScratchDir dir;
+    const auto run = testing_support::run_catalogue({"--keys", "-"}, keys_text, dir.path());
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "The table is full.\nThe table is full.\n");
     EXPECT_EQ(run.out, "");
     std::string one_line = "   \r\n", all;
     for (int i = 0; i < 35; ++i)
         all += one_line;
-    EXPECT_EQ(testing_support::read_file(dir + "/data.dat"), all) << "saved after: the X was a name's";
-    testing_support::remove_tree(dir);
+    EXPECT_EQ(testing_support::read_file(dir.path("data.dat")), all) << "saved after: the X was a name's";
 }
 
 }  // namespace

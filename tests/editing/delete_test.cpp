@@ -64,14 +64,7 @@ std::vector<int> all_but(int count, int removed)
     return ::testing::AssertionSuccess();
 }
 
-class DeleteTest : public testing_support::ProgramTest {
-protected:
-    static bool same(const gfx::Surface& a, const gfx::Surface& b)
-    {
-        return std::equal(a.pixels().begin(), a.pixels().end(), b.pixels().begin()) &&
-               a.palette() == b.palette();
-    }
-};
+class DeleteTest : public testing_support::ProgramTest {};
 
 TEST_F(DeleteTest, TypedTextNamesAPositionOrNothing)
 {

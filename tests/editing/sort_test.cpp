@@ -16,7 +16,8 @@
 
 namespace {
 
-using testing_support::stamp;
+using testing_support::fields_of;
+using testing_support::stamp_entry;
 
 template <std::size_t size>
 void put(char (&field)[size], const std::string& text)
@@ -114,7 +115,6 @@ TEST_F(SortTest, EachSortLeavesItsFieldInAscendingByteOrder)
 TEST_F(SortTest, RedrawsTheTableInTheColourThatWasCurrent)
 {
     const std::vector<std::string> keys = {"Pear", "Fig", "Apl"};
-    const int xs[] = {0, 70, 200, 320, 420, 520};
     for (const Command& c : commands) {
         for (const int colour : {15, 3}) {
             reset_record_table();
@@ -136,9 +136,7 @@ TEST_F(SortTest, RedrawsTheTableInTheColourThatWasCurrent)
                     expected.plot(x, y, 0);
             for (int row = 0; row < 3; ++row) {
                 const ONE e = entry(2 - row, c, keys[static_cast<size_t>(2 - row)]);
-                const char* fields[] = {e.num, e.name, e.godn, e.garant, e.proiz, e.temper};
-                for (int f = 0; f < 6; ++f)
-                    stamp(expected, xs[f], 40 + 10 * row, fields[f], static_cast<std::uint8_t>(colour));
+                stamp_entry(expected, row, fields_of(e), static_cast<std::uint8_t>(colour));
             }
 
             c.run();

@@ -8,6 +8,7 @@
 #include "files/write_file.hpp"
 #include "tests/support/faults.hpp"
 #include "tests/support/run_program.hpp"
+#include "tests/support/file_checks.hpp"
 #include "tests/support/scratch_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -70,7 +71,7 @@ Outcome write_the_way(const Way& way)
 
 void prepare(const Way& way, const testing_support::ScratchDir& dir)
 {
-    dir.empty();
+    testing_support::empty_dir(dir.path());
     if (way.old_file) {
         write_bytes("f", old_bytes);
         chmod("f", 0640);
@@ -100,7 +101,7 @@ protected:
         return faults.calls();
     }
 
-    testing_support::ScratchDir dir_;
+    const testing_support::ScratchDir dir_{testing_support::ScratchDir::Enter::yes};
 };
 
 TEST_F(FaultSweep, EachCallFailingInTurnLeavesTheOldFile)

@@ -5,6 +5,7 @@
 #include "files/write_file.hpp"
 #include "tests/support/faults.hpp"
 #include "tests/support/run_program.hpp"
+#include "tests/support/file_checks.hpp"
 #include "tests/support/scratch_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -58,7 +59,7 @@ std::string describe(const Outcome& o)
 
 class WriteFile : public ::testing::Test {
 protected:
-    testing_support::ScratchDir dir_;
+    const testing_support::ScratchDir dir_{testing_support::ScratchDir::Enter::yes};
 };
 
 TEST_F(WriteFile, ReplacesTheWholeFileKeepingItsPermissionBits)
@@ -78,7 +79,7 @@ TEST_F(WriteFile, ReplacesTheWholeFileKeepingItsPermissionBits)
     };
     for (const Rules rules : rule_sets) {
         for (const Case& c : cases) {
-            dir_.empty();
+            testing_support::empty_dir(dir_.path());
             ino_t old_inode = 0;
             if (c.existing) {
                 write_bytes("f", std::string(4000, 'x'));
@@ -120,7 +121,7 @@ TEST_F(WriteFile, WhatCannotBeReplacedIsRefusedAsItStands)
     };
     for (const Rules rules : rule_sets) {
         for (const Case& c : cases) {
-            dir_.empty();
+            testing_support::empty_dir(dir_.path());
             c.make();
             const std::string path = std::strstr(c.what, "slash") ? "f/" : "f";
             const bool skip = std::strstr(c.what, "not for root") && testing_support::is_root();
@@ -238,7 +239,7 @@ TEST_F(WriteFile, APlantedLinkInAStickyDirectoryIsNotFollowed)
         {"not writable by all", "shared/f", other_uid, 0, 01775, true},
     };
     for (const Case& c : cases) {
-        dir_.empty();
+        testing_support::empty_dir(dir_.path());
         write_bytes("secret", "root only\n");
         ASSERT_EQ(chmod("secret", 0600), 0);
         fs::create_directory("shared");
@@ -267,7 +268,7 @@ TEST_F(WriteFile, AReplacedFileKeepsItsOwnerAndGroup)
     using testing_support::other_uid;
     for (const Rules rules : rule_sets) {
         for (const mode_t mode : {0640, 06755}) {
-            dir_.empty();
+            testing_support::empty_dir(dir_.path());
             write_bytes("f", "theirs\n");
             ASSERT_EQ(chown("f", other_uid, other_gid), 0);
             ASSERT_EQ(chmod("f", mode), 0);

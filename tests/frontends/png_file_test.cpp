@@ -7,6 +7,7 @@
 #include "tests/support/faults.hpp"
 #include "tests/support/png_read.hpp"
 #include "tests/support/run_program.hpp"
+#include "tests/support/file_checks.hpp"
 #include "tests/support/scratch_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -63,7 +64,7 @@ const std::string old_shot = "an older shot\n";
 
 class PngFile : public ::testing::Test {
 protected:
-    testing_support::ScratchDir dir_;
+    const testing_support::ScratchDir dir_{testing_support::ScratchDir::Enter::yes};
 };
 
 TEST_F(PngFile, AShotReplacesAnOldOneWholeKeepingItsBits)

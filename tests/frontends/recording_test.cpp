@@ -6,6 +6,7 @@
 #include "graphics/surface.hpp"
 #include "tests/support/program_fixture.hpp"
 #include "tests/support/run_program.hpp"
+#include "tests/support/scratch_dir.hpp"
 
 #include <gtest/gtest.h>
 
@@ -21,12 +22,7 @@ using testing_support::ScriptedKeys;
 
 class RecordingTest : public ::testing::Test {
 protected:
-    void SetUp() override { dir_ = testing_support::make_scratch_dir(); }
-    void TearDown() override
-    {
-        gfx::attach_frontend(nullptr);
-        testing_support::remove_tree(dir_);
-    }
+    void TearDown() override { gfx::attach_frontend(nullptr); }
 
     // A recording of `keys` into `path`, attached as the program's front end.
     frontends::Recording& record(const std::string& keys, const std::string& path)
@@ -41,7 +37,7 @@ protected:
         return *recording_;
     }
 
-    std::string dir_;
+    const testing_support::ScratchDir dir_;
     gfx::Surface screen_;
     ScriptedKeys* inner_ = nullptr;
     std::unique_ptr<frontends::Recording> recording_;
@@ -49,7 +45,7 @@ protected:
 
 TEST_F(RecordingTest, EachKeyIsInTheFileAsSoonAsItIsDelivered)
 {
-    const std::string path = dir_ + "/rec";
+    const std::string path = dir_.path("rec");
     std::ofstream(path) << "an older session, longer than this one";
     const std::string keys("n\xE0\r\0;\x08x", 7);  // Cyrillic, an extended key, Backspace
     frontends::Recording& recording = record(keys, path);
@@ -67,7 +63,7 @@ TEST_F(RecordingTest, EachKeyIsInTheFileAsSoonAsItIsDelivered)
 
 TEST_F(RecordingTest, WhatTheProgramSaysReachesTheInnerFrontEnd)
 {
-    record("", dir_ + "/rec");
+    record("", dir_.path("rec"));
     testing::internal::CaptureStderr();
     gfx::show_message("Cannot open output file.", "Read-only file system");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Cannot open output file.\n");
@@ -100,10 +96,10 @@ TEST_F(RecordingTest, AFailedWriteIsToldOnceAndTheKeysGoOn)
 
 TEST_F(RecordingTest, AFileThatCannotBeCreatedSaysWhy)
 {
-    std::filesystem::create_directory(dir_ + "/adir");
+    std::filesystem::create_directory(dir_.path("adir"));
     const std::pair<std::string, std::string> cases[] = {
-        {dir_ + "/adir", "Is a directory"},
-        {dir_ + "/missing/rec", "No such file or directory"},
+        {dir_.path("adir"), "Is a directory"},
+        {dir_.path("missing/rec"), "No such file or directory"},
     };
     for (const auto& [path, why] : cases) {
         std::string reason;

@@ -2,10 +2,11 @@
 
 #include "catalogue/commands.hpp"
 #include "record/record.hpp"
-#include "graphics/font.hpp"
 #include "graphics/frontend.hpp"
 #include "graphics/graphics.hpp"
 #include "screen/screen.hpp"
+#include "tests/support/reference.hpp"
+#include "tests/support/scratch_dir.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -54,20 +56,11 @@ private:
     std::size_t next_ = 0;
 };
 
-char scratch_directory[64];
+std::string scratch_directory;
 int scratch_fd = -1;  // the scratch directory, and the one each run returns to
 int home_fd = -1;
 
-void remove_scratch_directory()
-{
-    if (DIR* dir = opendir(scratch_directory)) {
-        while (const dirent* e = readdir(dir))
-            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
-                unlinkat(dirfd(dir), e->d_name, 0);
-        closedir(dir);
-    }
-    rmdir(scratch_directory);
-}
+void remove_scratch_directory() { testing_support::remove_tree(scratch_directory); }
 
 bool terminated(const char* field, std::size_t size) { return std::memchr(field, 0, size) != nullptr; }
 
@@ -219,36 +212,21 @@ std::string command_effect(int key, const Before& before, const Keys& keys, int 
 }
 
 // The table as the list viewport must show it right after a redraw: rows 40
-// to 430 cleared, then each entry's six fields at x 0, 70, 200, 320, 420, 520
-// and y 10 * i, in the drawing colour, painted glyph by glyph from the font.
+// to 430 cleared, then each entry's six fields in its row, in the drawing
+// colour, painted glyph by glyph from the font.
 std::string list_view_shows_table()
 {
     constexpr int top = 40, bottom = 430, width = gfx::screen_width;
-    constexpr int rows = bottom - top + 1;
-    static std::uint8_t expected[rows * width];
-    std::memset(expected, 0, sizeof expected);
+    static gfx::Surface expected;
+    expected.fill({0, top, width - 1, bottom}, 0);
     const auto colour = static_cast<std::uint8_t>(gfx::drawing_state().colour);
-    for (int i = 0; i < number; ++i) {
-        const ONE& e = list[i];
-        const struct {
-            const char* text;
-            int x;
-        } fields[] = {{e.num, 0},      {e.name, 70},   {e.godn, 200},
-                      {e.garant, 320}, {e.proiz, 420}, {e.temper, 520}};
-        for (const auto& f : fields)
-            for (int k = 0; f.text[k]; ++k)
-                for (int r = 0; r < gfx::glyph_height; ++r)
-                    for (int c = 0; c < gfx::glyph_width; ++c) {
-                        const int x = f.x + gfx::glyph_width * k + c, y = 10 * i + r;
-                        if (x < width && y < rows &&
-                            (gfx::font8x8[static_cast<unsigned char>(f.text[k])][r] & (0x80 >> c)))
-                            expected[y * width + x] = colour;
-                    }
-    }
-    const std::uint8_t* shown = gfx::screen().pixels().data() + top * width;
-    for (int y = 0; y < rows; ++y)
-        if (std::memcmp(shown + y * width, expected + y * width, width) != 0)
-            return "the list viewport does not show the table at screen row " + std::to_string(top + y);
+    for (int i = 0; i < number; ++i)
+        testing_support::stamp_entry(expected, i, testing_support::fields_of(list[i]), colour);
+    const std::uint8_t* shown = gfx::screen().pixels().data();
+    const std::uint8_t* wanted = expected.pixels().data();
+    for (int y = top; y <= bottom; ++y)
+        if (std::memcmp(shown + y * width, wanted + y * width, width) != 0)
+            return "the list viewport does not show the table at screen row " + std::to_string(y);
     return {};
 }
 
@@ -294,17 +272,19 @@ std::string final_checks()
 
 void use_scratch_directory()
 {
-    const char* base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : std::getenv("TMPDIR");
-    if (!base || !*base)
-        base = "/tmp";
-    std::snprintf(scratch_directory, sizeof scratch_directory, "%.40s/catalogue-fuzz-XXXXXX", base);
-    if (!mkdtemp(scratch_directory) ||
-        (scratch_fd = open(scratch_directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC)) < 0 ||
+    try {
+        scratch_directory =
+            testing_support::make_scratch_dir(testing_support::ScratchPlace::memory, "catalogue-fuzz");
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "catalogue session check: %s\n", e.what());
+        std::abort();
+    }
+    std::atexit(remove_scratch_directory);
+    if ((scratch_fd = open(scratch_directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) < 0 ||
         (home_fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) < 0) {
         std::perror("catalogue session check: scratch directory");
         std::abort();
     }
-    std::atexit(remove_scratch_directory);
 }
 
 std::string run(const std::uint8_t* data, std::size_t size)

@@ -1,8 +1,8 @@
 // The drawing calls: clipping, thick lines, transparent text, clearing and the
 // current position.
-#include "graphics/font.hpp"
 #include "graphics/graphics.hpp"
 #include "tests/support/program_fixture.hpp"
+#include "tests/support/reference.hpp"
 
 #include <gtest/gtest.h>
 
@@ -39,10 +39,9 @@ protected:
     static Pixels glyph_pixels(unsigned char code, int x, int y, gfx::Rect clip = gfx::screen_rect)
     {
         Pixels out;
-        for (int row = 0; row < gfx::glyph_height; ++row)
-            for (int col = 0; col < gfx::glyph_width; ++col)
-                if ((gfx::font8x8[code][row] & (0x80 >> col)) && clip.contains(x + col, y + row))
-                    out.insert({x + col, y + row});
+        const char text = static_cast<char>(code);
+        testing_support::for_each_glyph_pixel({&text, 1}, x, y, clip,
+                                              [&](int px, int py) { out.insert({px, py}); });
         return out;
     }
 };

@@ -1,10 +1,10 @@
 // Text drawing against a plain pixel-by-pixel painter: the same pixels in the
 // same colours, glyphs wholly inside the clip and cut by its edges alike,
 // every other pixel as it was.
-#include "graphics/font.hpp"
 #include "graphics/graphics.hpp"
 #include "graphics/test_hook.hpp"
 #include "tests/support/program_fixture.hpp"
+#include "tests/support/reference.hpp"
 
 #include <gtest/gtest.h>
 
@@ -67,15 +67,9 @@ void reference_text(std::vector<std::uint8_t>& out, const ViewportCase& c, int x
                     const std::string& text, std::uint8_t colour)
 {
     const gfx::Rect cut = c.clip ? gfx::intersect(c.viewport, gfx::screen_rect) : gfx::screen_rect;
-    for (std::size_t k = 0; k < text.size(); ++k)
-        for (int row = 0; row < gfx::glyph_height; ++row)
-            for (int col = 0; col < gfx::glyph_width; ++col) {
-                const int sx = c.viewport.left + x + 8 * static_cast<int>(k) + col;
-                const int sy = c.viewport.top + y + row;
-                if ((gfx::font8x8[static_cast<unsigned char>(text[k])][row] & (0x80 >> col)) &&
-                    cut.contains(sx, sy))
-                    out[static_cast<std::size_t>(sy * gfx::screen_width + sx)] = colour;
-            }
+    testing_support::for_each_glyph_pixel(
+        text, c.viewport.left + x, c.viewport.top + y, cut,
+        [&](int sx, int sy) { out[static_cast<std::size_t>(sy * gfx::screen_width + sx)] = colour; });
 }
 
 class TextDrawing : public testing_support::ProgramTest,

@@ -7,11 +7,15 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 
 namespace {
 
+using testing_support::entry_with;
+using testing_support::EntryFields;
+using testing_support::field_left;
+using testing_support::fields_of;
 using testing_support::stamp;
+using testing_support::stamp_entry;
 
 class ScreenTest : public testing_support::ProgramTest {
 protected:
@@ -39,24 +43,11 @@ protected:
         // The legend's second piece starts with spaces over the end of the first.
         stamp(s, 0, 10,
               "Save  Q sorting name   Y sorting godn  F sorting garant   New   Delete    eXit.", 15);
-        stamp(s, 0, 25, "Num", 14);
-        stamp(s, 70, 25, "Name", 14);
-        stamp(s, 200, 25, "Godn", 14);
-        stamp(s, 320, 25, "Garant", 14);
-        stamp(s, 420, 25, "Proiz", 14);
-        stamp(s, 520, 25, "Temperature", 14);
+        // The column heads stand above the fields.
+        const EntryFields heads = {"Num", "Name", "Godn", "Garant", "Proiz", "Temperature"};
+        for (std::size_t f = 0; f < heads.size(); ++f)
+            stamp(s, field_left[f], 25, heads[f], 14);
         return s;
-    }
-
-    static void put(int slot, const char* num, const char* name, const char* godn,
-                    const char* garant, const char* proiz, const char* temper)
-    {
-        std::strcpy(list[slot].num, num);
-        std::strcpy(list[slot].name, name);
-        std::strcpy(list[slot].godn, godn);
-        std::strcpy(list[slot].garant, garant);
-        std::strcpy(list[slot].proiz, proiz);
-        std::strcpy(list[slot].temper, temper);
     }
 };
 
@@ -93,22 +84,17 @@ TEST_F(ScreenTest, SetscrLeavesTheListViewportAndYellow)
 TEST_F(ScreenTest, DrawlistDrawsEachEntryInItsColumnsInTheCurrentColour)
 {
     setscr();
-    put(0, "1", "Milk", "10d", "2w", "Dairy", "+4");
-    put(1, "2", "A name longer than sixteen", "1234", "123456789", "987654321", "-9");
-    put(2, "", "", "", "", "", "");
-    put(34, "z", "last", "", "", "", "");
+    list[0] = entry_with({"1", "Milk", "10d", "2w", "Dairy", "+4"});
+    list[1] = entry_with({"2", "A name longer than sixteen", "1234", "123456789", "987654321", "-9"});
+    list[2] = entry_with({"", "", "", "", "", ""});
+    list[34] = entry_with({"z", "last", "", "", "", ""});
     number = 35;
     setcolor(15);
     drawlist();
 
     gfx::Surface expected = expected_frame();
-    const int xs[] = {0, 70, 200, 320, 420, 520};
-    for (int i = 0; i < number; ++i) {
-        const char* fields[] = {list[i].num,    list[i].name,  list[i].godn,
-                                list[i].garant, list[i].proiz, list[i].temper};
-        for (int f = 0; f < 6; ++f)
-            stamp(expected, xs[f], 40 + 10 * i, fields[f], 15);
-    }
+    for (int i = 0; i < number; ++i)
+        stamp_entry(expected, i, fields_of(list[i]), 15);
     EXPECT_EQ(difference(expected), "");
     EXPECT_EQ(gfx::drawing_state().colour, 15) << "drawlist sets no colour";
     EXPECT_EQ(gfx::drawing_state().viewport, (gfx::Rect{0, 40, 639, 430}));

@@ -5,6 +5,7 @@
 #include "screen/screen.hpp"
 #include "storage/save.hpp"
 #include "tests/support/faults.hpp"
+#include "tests/support/file_checks.hpp"
 #include "tests/support/program_fixture.hpp"
 #include "tests/support/run_program.hpp"
 #include "tests/support/scratch_dir.hpp"
@@ -34,7 +35,6 @@ namespace {
 namespace fs = std::filesystem;
 using testing_support::in_child;
 using testing_support::is_root;
-using testing_support::make_scratch_dir;
 using testing_support::mode_of;
 using testing_support::names;
 using testing_support::other_gid;
@@ -132,7 +132,7 @@ protected:
         }
     }
 
-    testing_support::ScratchDir dir_;
+    const testing_support::ScratchDir dir_{testing_support::ScratchDir::Enter::yes};
 };
 
 TEST_F(SaveTest, WritesEachEntryAsOneCrLfLine)
@@ -255,7 +255,7 @@ TEST_F(SaveTest, ALinkNamedDataDatIsFollowedAndStays)
         {"a link to nothing yet in a directory", {{"data.dat", "sub/new.dat"}}, {}, "sub/new.dat"},
     };
     for (const Case& c : cases) {
-        dir_.empty();
+        testing_support::empty_dir(dir_.path());
         fs::create_directory("sub");
         for (const auto& file : c.existing) {
             write(file, "old\r\n");
@@ -305,7 +305,7 @@ TEST_F(SaveTest, WhatCannotBeOpenedIsReportedAndLeftAsItWas)
         {"a link into a missing directory", [] { fs::create_symlink("missing/new.dat", "data.dat"); }},
     };
     for (const Case& c : cases) {
-        dir_.empty();
+        testing_support::empty_dir(dir_.path());
         c.make();
         const std::vector<std::string> before = names();
         const std::string link = link_of("data.dat");
@@ -343,7 +343,7 @@ TEST_F(SaveTest, WhatIsNoRegularFileIsRefusedAtOnce)
         {"a device node (root)", [] { return mknod("data.dat", S_IFCHR | 0666, makedev(1, 7)) == 0; }, false},
     };
     for (const Case& c : cases) {
-        dir_.empty();
+        testing_support::empty_dir(dir_.path());
         if (!c.make())
             continue;
         const int reader = c.reader ? open("data.dat", O_RDONLY | O_NONBLOCK) : -1;
@@ -412,7 +412,7 @@ TEST_F(SaveTest, AWriteThatFailsHalfWayKeepsTheOldFile)
 {
     std::vector<Fields> many(20, milk);
     for (const bool existing : {true, false}) {
-        dir_.empty();
+        testing_support::empty_dir(dir_.path());
         if (existing) {
             set_table({{"7", "Tea", "1y", "", "", ""}});
             ASSERT_TRUE(save().empty());
@@ -506,7 +506,7 @@ TEST_F(SaveTest, WhatThePlainUserMayNotWriteIsReported)
     };
     for (const Case& c : cases) {
         ASSERT_EQ(chmod(".", 0700), 0);
-        dir_.empty();
+        testing_support::empty_dir(dir_.path());
         if (c.file) {
             write("data.dat", "old\r\n");
             ASSERT_EQ(chmod("data.dat", c.file_mode), 0);
@@ -567,7 +567,7 @@ TEST_F(SaveTest, TheFrontEndIsToldWhy)
     };
     set_table({milk});
     for (const Case& c : cases) {
-        dir_.empty();
+        testing_support::empty_dir(dir_.path());
         testing_support::Faults faults;
         c.make(faults);
         if (std::strstr(c.what, "(root)") && !is_root())
@@ -628,10 +628,8 @@ TEST_F(SaveTest, EachSystemCallFailingInTurnIsReportedAndKeepsTheOldFile)
 // The executable: what it prints, and a whole session's file.
 class SaveProgram : public ::testing::Test {
 protected:
-    void SetUp() override { dir_ = make_scratch_dir(); }
-    void TearDown() override { remove_tree(dir_); }
-    std::string path(const std::string& name) const { return dir_ + "/" + name; }
-    std::string dir_;
+    std::string path(const std::string& name) const { return dir_.path(name); }
+    const testing_support::ScratchDir dir_;
 };
 
 TEST_F(SaveProgram, FailuresGoToStandardErrorAsOneLineAndTheProgramGoesOn)
@@ -651,7 +649,7 @@ TEST_F(SaveProgram, FailuresGoToStandardErrorAsOneLineAndTheProgramGoesOn)
     for (const Case& c : cases) {
         remove_tree(path("data.dat"));
         c.make(path("data.dat"));
-        const auto run = run_catalogue({"--keys", "-"}, keys, dir_);
+        const auto run = run_catalogue({"--keys", "-"}, keys, dir_.path());
         EXPECT_EQ(run.status, 0) << c.what;
         EXPECT_EQ(run.err, c.err) << c.what;
         EXPECT_EQ(run.out, "") << c.what;
@@ -668,12 +666,12 @@ TEST_F(SaveProgram, FailuresGoToStandardErrorAsOneLineAndTheProgramGoesOn)
     {
         // SIGXFSZ as a shell leaves it: the program itself must ignore it.
         testing_support::FileSizeLimit limit(100, testing_support::FileSizeLimit::signal_default);
-        run = run_catalogue({"--keys", "keys"}, "", dir_);
+        run = run_catalogue({"--keys", "keys"}, "", dir_.path());
     }
     EXPECT_EQ(run.status, 0) << "not killed by SIGXFSZ";
     EXPECT_EQ(run.err, "Cannot write output file.\n");
     EXPECT_EQ(read_file(path("data.dat")), milk_line);
-    EXPECT_EQ(names(dir_), (std::vector<std::string>{"data.dat", "keys"})) << "no temporary file left";
+    EXPECT_EQ(names(dir_.path()), (std::vector<std::string>{"data.dat", "keys"})) << "no temporary file left";
 }
 
 TEST_F(SaveProgram, ASessionThatAddsSortsDeletesAndSaves)
@@ -687,7 +685,7 @@ TEST_F(SaveProgram, ASessionThatAddsSortsDeletesAndSaves)
                              "D1\r"   // Fig goes
                              "y"      // by godn: 10d, 30, 5
                              "SX";
-    const auto run = run_catalogue({"--keys", "-"}, keys, dir_);
+    const auto run = run_catalogue({"--keys", "-"}, keys, dir_.path());
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out, "");

@@ -5,6 +5,8 @@
 #include "graphics/graphics.hpp"
 #include "graphics/test_hook.hpp"
 
+#include <algorithm>
+
 namespace testing_support {
 
 std::optional<std::uint8_t> ScriptedKeys::wait_key(const gfx::Surface&)
@@ -54,17 +56,18 @@ ScriptedKeys& ProgramTest::run_session(std::string codes,
     // Keep the last picture: closegraph would empty the screen.
     gfx::Surface last;
     gfx::on_closegraph([&last](const gfx::Surface& s) { last = s; });
-    try {
-        catalogue_main();
-    } catch (const gfx::InputClosed&) {
-        closegraph();
-    }
+    catalogue_main();
     gfx::on_closegraph(nullptr);
     gfx::replace_screen_for_test(last);
     return script;
 }
 
 const gfx::Surface& ProgramTest::screen() const { return gfx::screen(); }
+
+bool ProgramTest::same(const gfx::Surface& a, const gfx::Surface& b)
+{
+    return std::equal(a.pixels().begin(), a.pixels().end(), b.pixels().begin()) && a.palette() == b.palette();
+}
 
 std::string ProgramTest::picture(int left, int top, int right, int bottom) const
 {

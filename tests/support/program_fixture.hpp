@@ -65,6 +65,8 @@ protected:
                               const std::function<void(ScriptedKeys&)>& prepare = {});
 
     const gfx::Surface& screen() const;
+    // Whether two pictures agree in every pixel and in the palette.
+    static bool same(const gfx::Surface& a, const gfx::Surface& b);
     // The colour numbers of a screen rectangle, row by row: "." for 0, hex
     // digits else.
     std::string picture(int left, int top, int right, int bottom) const;

@@ -1,16 +1,41 @@
 #include "tests/support/reference.hpp"
 
-#include "graphics/font.hpp"
+#include <cstring>
+#include <stdexcept>
+#include <string>
 
 namespace testing_support {
 
-void stamp(gfx::Surface& s, int x, int y, const char* text, std::uint8_t colour)
+void stamp(gfx::Surface& s, int x, int y, std::string_view text, std::uint8_t colour)
 {
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p, x += 8)
-        for (int row = 0; row < 8; ++row)
-            for (int col = 0; col < 8; ++col)
-                if ((gfx::font8x8[*p][row] & (0x80 >> col)) && gfx::screen_rect.contains(x + col, y + row))
-                    s.plot(x + col, y + row, colour);
+    for_each_glyph_pixel(text, x, y, gfx::screen_rect,
+                         [&](int px, int py) { s.plot(px, py, colour); });
+}
+
+EntryFields fields_of(const ONE& entry)
+{
+    return {entry.num, entry.name, entry.godn, entry.garant, entry.proiz, entry.temper};
+}
+
+ONE entry_with(const EntryFields& fields)
+{
+    ONE entry{};
+    char* const places[] = {entry.num, entry.name, entry.godn, entry.garant, entry.proiz, entry.temper};
+    const std::size_t sizes[] = {sizeof entry.num,    sizeof entry.name,  sizeof entry.godn,
+                                 sizeof entry.garant, sizeof entry.proiz, sizeof entry.temper};
+    for (std::size_t f = 0; f < fields.size(); ++f) {
+        const std::size_t length = std::strlen(fields[f]);
+        if (length >= sizes[f])
+            throw std::length_error(std::string("no room in the entry for \"") + fields[f] + "\"");
+        std::memcpy(places[f], fields[f], length);
+    }
+    return entry;
+}
+
+void stamp_entry(gfx::Surface& s, int index, const EntryFields& fields, std::uint8_t colour)
+{
+    for (std::size_t f = 0; f < fields.size(); ++f)
+        stamp(s, field_left[f], entry_top(index), fields[f], colour);
 }
 
 }  // namespace testing_support

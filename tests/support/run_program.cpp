@@ -1,13 +1,11 @@
 #include "tests/support/run_program.hpp"
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 
 namespace testing_support {
 
@@ -19,19 +17,29 @@ std::string read_file(const std::string& path)
     return bytes.str();
 }
 
-std::string make_scratch_dir()
+pid_t start_catalogue(const std::vector<std::string>& args, const std::string& directory,
+                      const std::string& in_path, const std::string& out_path,
+                      const std::string& err_path, const std::vector<std::string>& unset)
 {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/catalogue-test-XXXXXX";
-    if (!mkdtemp(pattern.data()))
-        throw std::runtime_error("mkdtemp failed");
-    return pattern;
-}
-
-void remove_tree(const std::string& path)
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
+    // Everything the child needs is made before the fork.
+    std::string program = CATALOGUE_EXECUTABLE;
+    std::vector<std::string> copies(args);
+    std::vector<char*> argv{program.data()};
+    for (auto& a : copies)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        if (!std::freopen(in_path.c_str(), "rb", stdin) ||
+            !std::freopen(out_path.c_str(), "wb", stdout) ||
+            !std::freopen(err_path.c_str(), "wb", stderr) || chdir(directory.c_str()) != 0)
+            _exit(127);
+        for (const std::string& name : unset)
+            unsetenv(name.c_str());
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    return child;
 }
 
 RunResult run_catalogue(const std::vector<std::string>& args, const std::string& input,
@@ -42,24 +50,7 @@ RunResult run_catalogue(const std::vector<std::string>& args, const std::string&
                       err_path = scratch + "/err";
     std::ofstream(in_path, std::ios::binary) << input;
 
-    const pid_t child = fork();
-    if (child == 0) {
-        if (!std::freopen(in_path.c_str(), "rb", stdin) ||
-            !std::freopen(out_path.c_str(), "wb", stdout) ||
-            !std::freopen(err_path.c_str(), "wb", stderr) || chdir(directory.c_str()) != 0)
-            _exit(127);
-        for (const std::string& name : unset)
-            unsetenv(name.c_str());
-        std::vector<char*> argv;
-        std::string program = CATALOGUE_EXECUTABLE;
-        argv.push_back(program.data());
-        std::vector<std::string> copies(args);
-        for (auto& a : copies)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
+    const pid_t child = start_catalogue(args, directory, in_path, out_path, err_path, unset);
     int wstatus = 0;
     waitpid(child, &wstatus, 0);
     RunResult result;

@@ -2,6 +2,10 @@
 // test's choosing, and captures what it says.
 #pragma once
 
+#include "tests/support/scratch_dir.hpp"
+
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -18,10 +22,14 @@ RunResult run_catalogue(const std::vector<std::string>& args, const std::string&
                         const std::string& directory = ".",
                         const std::vector<std::string>& unset = {});
 
-// A fresh empty directory under the test temporary folder; removed by the
-// caller with remove_tree.
-std::string make_scratch_dir();
-void remove_tree(const std::string& path);
+// Starts `catalogue ARGS...` in `directory`, its standard input read from
+// `in_path` and its output and error written to `out_path` and `err_path`,
+// with the environment variables named in `unset` removed, and returns at
+// once with its process id; it ends with status 127 when it cannot be
+// started so.
+pid_t start_catalogue(const std::vector<std::string>& args, const std::string& directory,
+                      const std::string& in_path, const std::string& out_path,
+                      const std::string& err_path, const std::vector<std::string>& unset = {});
 
 std::string read_file(const std::string& path);
 

@@ -1,96 +1,55 @@
 #include "tests/support/scratch_dir.hpp"
 
-#include "tests/support/run_program.hpp"
-
-#include <algorithm>
-#include <csignal>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
 
 namespace testing_support {
 
-namespace fs = std::filesystem;
-
-ScratchDir::ScratchDir() : path_(make_scratch_dir()), old_(fs::current_path().string())
+std::string make_scratch_dir(ScratchPlace place, const char* prefix)
 {
-    fs::current_path(path_);
+    const char* tmpdir = std::getenv("TMPDIR");
+    std::string base = tmpdir && *tmpdir ? tmpdir : "/tmp";
+    if (place == ScratchPlace::memory && access("/dev/shm", W_OK) == 0)
+        base = "/dev/shm";
+    std::string pattern = base + "/" + prefix + "-XXXXXX";
+    if (!mkdtemp(pattern.data()))
+        throw std::runtime_error("cannot make a scratch directory in " + base + ": " +
+                                 std::strerror(errno));
+    return pattern;
+}
+
+void remove_tree(const std::string& path)
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+}
+
+ScratchDir::ScratchDir(Enter enter)
+    : path_(make_scratch_dir())
+{
+    if (enter == Enter::no)
+        return;
+    left_ = std::filesystem::current_path().string();
+    if (chdir(path_.c_str()) != 0) {
+        const int error = errno;
+        remove_tree(path_);
+        throw std::runtime_error("cannot enter " + path_ + ": " + std::strerror(error));
+    }
 }
 
 ScratchDir::~ScratchDir()
 {
-    fs::current_path(old_);
+    if (!left_.empty() && chdir(left_.c_str()) != 0)
+        std::fprintf(stderr, "cannot return to %s: %s\n", left_.c_str(), std::strerror(errno));
     chmod(path_.c_str(), 0700);
     remove_tree(path_);
-}
-
-void ScratchDir::empty() const
-{
-    chmod(path_.c_str(), 0700);
-    for (const std::string& name : names(path_))
-        remove_tree(path_ + "/" + name);
-}
-
-std::vector<std::string> names(const std::string& where)
-{
-    std::vector<std::string> out;
-    for (const auto& e : fs::directory_iterator(where))
-        out.push_back(e.path().filename().string());
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
-void write_bytes(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-mode_t mode_of(const std::string& path)
-{
-    struct stat info;
-    return stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
-}
-
-int in_child(const std::function<int()>& body, bool as_other_user, unsigned limit_s)
-{
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    if (child == 0) {
-        alarm(limit_s);
-        if (as_other_user && is_root() && (setgid(other_gid) != 0 || setuid(other_uid) != 0))
-            _exit(101);
-        _exit(body());
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-}  // namespace testing_support
-
-namespace testing_support {
-
-FileSizeLimit::FileSizeLimit(unsigned long bytes, Signal signal)
-{
-    rlimit limit;
-    getrlimit(RLIMIT_FSIZE, &limit);
-    old_soft_ = limit.rlim_cur;
-    old_handler_ = std::signal(SIGXFSZ, signal == signal_ignored ? SIG_IGN : SIG_DFL);
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-}
-
-FileSizeLimit::~FileSizeLimit()
-{
-    rlimit limit;
-    getrlimit(RLIMIT_FSIZE, &limit);
-    limit.rlim_cur = old_soft_;
-    setrlimit(RLIMIT_FSIZE, &limit);
-    std::signal(SIGXFSZ, old_handler_);
 }
 
 }  // namespace testing_support

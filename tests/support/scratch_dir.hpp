@@ -1,70 +1,42 @@
-// A test that works in a fresh directory of its own: made and entered at
-// the start, left and removed at the end, with what such tests look at.
+// Scratch directories: fresh, empty, private to the one who made them. Used by
+// the tests, the fuzzer and the benchmarks; needs no test framework.
 #pragma once
 
-#include <functional>
 #include <string>
-#include <sys/types.h>
-#include <unistd.h>
-#include <vector>
 
 namespace testing_support {
 
+// Where a scratch directory goes: under $TMPDIR (else /tmp), among a user's
+// temporary files; or on /dev/shm where it can be written (else as before),
+// so that the many saves of the fuzzer and the benchmark touch no disk.
+enum class ScratchPlace { temporary_files, memory };
+
+// A new empty directory named PREFIX-XXXXXX, removed by the caller with
+// remove_tree. Throws std::runtime_error saying why when none can be made.
+std::string make_scratch_dir(ScratchPlace place = ScratchPlace::temporary_files,
+                             const char* prefix = "catalogue-test");
+
+// Removes `path` and all it holds, as far as it can.
+void remove_tree(const std::string& path);
+
+// A scratch directory under the temporary files for as long as the object
+// lives; with Enter::yes it is the current directory meanwhile, and the old
+// one is current again at the end. What a test left in it goes with it, also
+// where the test took away the right to write to it.
 class ScratchDir {
 public:
-    ScratchDir();  // enters it
-    ~ScratchDir();  // leaves and removes it (made writable first)
+    enum class Enter { no, yes };
+    explicit ScratchDir(Enter enter = Enter::no);
+    ~ScratchDir();
     ScratchDir(const ScratchDir&) = delete;
     ScratchDir& operator=(const ScratchDir&) = delete;
 
     const std::string& path() const { return path_; }
-    // Everything in it, leaving it empty.
-    void empty() const;
+    std::string path(const std::string& name) const { return path_ + "/" + name; }
 
 private:
     std::string path_;
-    std::string old_;
-};
-
-// The names in directory `where`, sorted: a temporary file left behind
-// shows here.
-std::vector<std::string> names(const std::string& where = ".");
-void write_bytes(const std::string& path, const std::string& bytes);
-// The permission bits, or 0 when there is no such file.
-mode_t mode_of(const std::string& path);
-
-// The user a test hands files to, and becomes, to be someone else than the
-// owner of its directory: root gives up its rights; others stay who they are.
-constexpr uid_t other_uid = 65534;
-constexpr gid_t other_gid = 65534;
-inline bool is_root()
-{
-    return geteuid() == 0;
-}
-
-// Runs `body` in a child process and returns its exit status (128 + the
-// signal if one ended it; the child is stopped after `limit_s` seconds);
-// `as_other_user`: the child becomes other_uid first when root.
-int in_child(const std::function<int()>& body, bool as_other_user = false, unsigned limit_s = 30);
-
-}  // namespace testing_support
-
-namespace testing_support {
-
-// A file size limit (ulimit -f) while it lives, with SIGXFSZ ignored as
-// the program ignores it (a write past it fails with EFBIG), or left to
-// kill, as a shell leaves it for the programs it starts.
-class FileSizeLimit {
-public:
-    enum Signal { signal_ignored, signal_default };
-    explicit FileSizeLimit(unsigned long bytes, Signal signal = signal_ignored);
-    ~FileSizeLimit();
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    unsigned long old_soft_;
-    void (*old_handler_)(int);
+    std::string left_;  // the directory it was entered from, "" when not entered
 };
 
 }  // namespace testing_support

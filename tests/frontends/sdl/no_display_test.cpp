@@ -1,11 +1,12 @@
 // With no display to show a window on, the program says so and ends at once,
 // instead of waiting for keys nobody can type.
 #include "tests/support/run_program.hpp"
+#include "tests/support/scratch_dir.hpp"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -19,6 +20,7 @@ using namespace testing_support;
 struct NoDisplay {
     const char* name;
     std::vector<std::pair<const char*, const char*>> environment;  // nullptr: unset
+    std::vector<std::string> args;
     const char* reason;  // part of the one line on standard error
 };
 
@@ -57,16 +59,21 @@ class NoDisplayTest : public ::testing::TestWithParam<NoDisplay> {};
 TEST_P(NoDisplayTest, SaysGraphicsCannotStartAndEnds)
 {
     Environment environment(GetParam().environment);
-    const RunResult run = run_catalogue({"--screenshot", "never.png"});
+    const ScratchDir dir;
+    const RunResult run = run_catalogue(GetParam().args, "", dir.path());
+    const bool screenshot_written = std::filesystem::exists(dir.path("never.png"));
     EXPECT_EQ(run.status, 255);
     EXPECT_EQ(run.out, "\nGraphics Error: Graphics not initialized (use 'initgraph')\n\n");
-    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    ASSERT_FALSE(run.err.empty());
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
     EXPECT_NE(run.err.find(GetParam().reason), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("--keys"), std::string::npos) << run.err;
+    EXPECT_FALSE(screenshot_written) << "the program never read a key";
 }
 
 // A display number no X server is likely to have.
 constexpr const char* absent_display = ":8191";
+const std::vector<std::string> plain_start, with_screenshot = {"--screenshot", "never.png"};
 
 INSTANTIATE_TEST_SUITE_P(
     Environments, NoDisplayTest,
@@ -76,18 +83,22 @@ INSTANTIATE_TEST_SUITE_P(
                    {"WAYLAND_DISPLAY", nullptr},
                    {"XDG_RUNTIME_DIR", nullptr},
                    {"SDL_VIDEODRIVER", nullptr}},
-                  "not available"},
+                  with_screenshot, "not available"},
+        NoDisplay{"PlainStartWithoutDisplayVariables",
+                  {{"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}, {"SDL_VIDEODRIVER", nullptr}},
+                  plain_start, "not available"},
         NoDisplay{"NoServerOnTheDisplay",
                   {{"DISPLAY", absent_display},
                    {"WAYLAND_DISPLAY", nullptr},
                    {"XDG_RUNTIME_DIR", nullptr},
                    {"SDL_VIDEODRIVER", nullptr}},
-                  "not available"},
+                  with_screenshot, "not available"},
         NoDisplay{"OffscreenDriverAskedFor",
                   {{"DISPLAY", absent_display}, {"SDL_VIDEODRIVER", "offscreen"}},
-                  "'offscreen'"},
+                  with_screenshot, "'offscreen'"},
         NoDisplay{"DummyDriverAskedFor",
-                  {{"DISPLAY", absent_display}, {"SDL_VIDEODRIVER", "dummy"}}, "'dummy'"}),
+                  {{"DISPLAY", absent_display}, {"SDL_VIDEODRIVER", "dummy"}},
+                  with_screenshot, "'dummy'"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

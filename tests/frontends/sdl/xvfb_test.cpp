@@ -3,6 +3,7 @@
 // window), looked at with xwd.
 #include "tests/support/png_read.hpp"
 #include "tests/support/run_program.hpp"
+#include "tests/support/scratch_dir.hpp"
 #include "tests/frontends/sdl/x_display.hpp"
 
 #include <gtest/gtest.h>
@@ -56,7 +57,6 @@ protected:
         if (!x_tools_present(missing))
             GTEST_SKIP() << missing << " is not installed";
         server_ = std::make_unique<XServer>();
-        dir_ = make_scratch_dir();
     }
 
     void TearDown() override
@@ -66,29 +66,13 @@ protected:
             waitpid(pid_, nullptr, 0);
         }
         server_.reset();
-        if (!dir_.empty())
-            remove_tree(dir_);
     }
 
     // Starts the program with a window, in the scratch directory, and waits
     // until the window shows and has the keyboard.
     void open_window(const std::vector<std::string>& args = {})
     {
-        pid_ = fork();
-        if (pid_ == 0) {
-            if (chdir(dir_.c_str()) != 0 || !std::freopen("/dev/null", "r", stdin) ||
-                !std::freopen((dir_ + "/out").c_str(), "w", stdout) ||
-                !std::freopen((dir_ + "/err").c_str(), "w", stderr))
-                _exit(127);
-            std::vector<std::string> copies(args);
-            std::string program = CATALOGUE_EXECUTABLE;
-            std::vector<char*> argv{program.data()};
-            for (auto& a : copies)
-                argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(program.c_str(), argv.data());
-            _exit(127);
-        }
+        pid_ = start_catalogue(args, dir_.path(), "/dev/null", dir_.path("out"), dir_.path("err"));
         std::string out;
         ASSERT_EQ(run_shell("timeout 60 xdotool search --sync --onlyvisible --name '^catalogue$'",
                             out),
@@ -126,8 +110,8 @@ protected:
     // The screenshot of the same codes given with --keys.
     std::string key_script_screenshot(const std::string& codes)
     {
-        const std::string path = dir_ + "/keys.png";
-        const RunResult run = run_catalogue({"--keys", "-", "--screenshot", path}, codes, dir_);
+        const std::string path = dir_.path("keys.png");
+        const RunResult run = run_catalogue({"--keys", "-", "--screenshot", path}, codes, dir_.path());
         EXPECT_EQ(run.status, 0) << run.err;
         return path;
     }
@@ -177,7 +161,7 @@ protected:
     }
 
     std::unique_ptr<XServer> server_;
-    std::string dir_;
+    const ScratchDir dir_;
     pid_t pid_ = -1;
     unsigned long window_ = 0;
 };
@@ -203,15 +187,15 @@ TEST_F(WindowTest, TypedSessionGivesTheScreenOfTheSameCodes)
     type("4");
     key("Return F1 Left Alt_R+x alt+s ctrl+F5");
     type("x");
-    ASSERT_EQ(exit_status(), 0) << read_file(dir_ + "/err");
-    EXPECT_EQ(read_file(dir_ + "/out"), "");
+    ASSERT_EQ(exit_status(), 0) << read_file(dir_.path("err"));
+    EXPECT_EQ(read_file(dir_.path("out")), "");
 
     const std::string codes = "n7\rMilk\x01z\b\r12\r3\rDairy\r4\r" +
                               std::string("\0;\0K", 4) + "x";
     const std::string want = key_script_screenshot(codes);
-    expect_same_screen(dir_ + "/window.png", want);
+    expect_same_screen(dir_.path("window.png"), want);
     // Ctrl+F5 took the same picture, under the first free name.
-    expect_same_screen(dir_ + "/catalogue-001.png", want);
+    expect_same_screen(dir_.path("catalogue-001.png"), want);
 }
 
 TEST_F(WindowTest, RussianLayoutTypesCyrillic)
@@ -225,8 +209,8 @@ TEST_F(WindowTest, RussianLayoutTypesCyrillic)
         "Cyrillic_ze Cyrillic_HA ctrl+Cyrillic_ef Return Return Return Return Return Return");
     ASSERT_EQ(run_shell("setxkbmap -layout us"), 0);
     type("x");
-    ASSERT_EQ(exit_status(), 0) << read_file(dir_ + "/err");
-    expect_same_screen(dir_ + "/window.png",
+    ASSERT_EQ(exit_status(), 0) << read_file(dir_.path("err"));
+    expect_same_screen(dir_.path("window.png"),
                        key_script_screenshot("n" + cp866("МолокоёзХ") + "\x01\r\r\r\r\r\rx"));
 }
 
@@ -250,9 +234,9 @@ TEST_P(WindowEndingTest, EndsLikeXWhileAnEntryWaits)
         kill(pid_, GetParam().signal);
     else
         close_window(window_);
-    ASSERT_EQ(exit_status(), 0) << read_file(dir_ + "/err");
-    expect_same_screen(dir_ + "/window.png", want);
-    EXPECT_EQ(read_file(dir_ + "/out"), "");
+    ASSERT_EQ(exit_status(), 0) << read_file(dir_.path("err"));
+    expect_same_screen(dir_.path("window.png"), want);
+    EXPECT_EQ(read_file(dir_.path("out")), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, WindowEndingTest,
@@ -291,7 +275,7 @@ TEST_F(WindowTest, AltEnterFillsTheDisplayAndComesBack)
 TEST_F(WindowTest, MessageShowsInTheTitleUntilTheNextKey)
 {
     // A save where no data.dat can be made: a directory has its name.
-    ASSERT_EQ(run_shell("mkdir " + dir_ + "/data.dat"), 0);
+    ASSERT_EQ(run_shell("mkdir " + dir_.path("data.dat")), 0);
     open_window();
     type("s");
     std::string title;
@@ -304,7 +288,7 @@ TEST_F(WindowTest, MessageShowsInTheTitleUntilTheNextKey)
     EXPECT_EQ(run_shell("timeout 60 xdotool search --sync --name '^catalogue$'", title), 0);
     type("x");
     EXPECT_EQ(exit_status(), 0);
-    EXPECT_EQ(read_file(dir_ + "/err"), "Cannot open output file.\n");
+    EXPECT_EQ(read_file(dir_.path("err")), "Cannot open output file.\n");
 }
 
 }  // namespace
@@ -340,15 +324,15 @@ TEST_F(WindowTest, RecordedSessionReplaysToTheSameScreenAndData)
                               "n3\rCo";
     ASSERT_EQ(wait_for_picture(read_png(key_script_screenshot(codes)), 1280, 960, 0, 0, 2), 0u);
     close_window(window_);
-    ASSERT_EQ(exit_status(), 0) << read_file(dir_ + "/err");
-    EXPECT_EQ(read_file(dir_ + "/session.keys"), codes);
-    const std::string typed_data = read_file(dir_ + "/data.dat");
+    ASSERT_EQ(exit_status(), 0) << read_file(dir_.path("err"));
+    EXPECT_EQ(read_file(dir_.path("session.keys")), codes);
+    const std::string typed_data = read_file(dir_.path("data.dat"));
     EXPECT_EQ(typed_data, "1 Milk 2wDairy +4\r\n2 Tea  \r\n");
-    ASSERT_EQ(run_shell("rm " + dir_ + "/data.dat"), 0);
+    ASSERT_EQ(run_shell("rm " + dir_.path("data.dat")), 0);
 
     const RunResult replay =
-        run_catalogue({"--keys", "session.keys", "--screenshot", "replayed.png"}, "", dir_);
+        run_catalogue({"--keys", "session.keys", "--screenshot", "replayed.png"}, "", dir_.path());
     ASSERT_EQ(replay.status, 0) << replay.err;
-    EXPECT_EQ(read_file(dir_ + "/data.dat"), typed_data);
-    expect_same_screen(dir_ + "/replayed.png", dir_ + "/window.png");
+    EXPECT_EQ(read_file(dir_.path("data.dat")), typed_data);
+    expect_same_screen(dir_.path("replayed.png"), dir_.path("window.png"));
 }
