@@ -1,11 +1,15 @@
-// Watches an X display until a window shows the program's first frame: the
-// palette's colour 0 turned red (AA0000) by the screen set-up. Prints the
-// milliseconds from START_NS (CLOCK_REALTIME nanoseconds, as `date +%s%N`
-// gives) to the first look that saw it.
+// Watches an X display until a window shows a program's first frame: a
+// colour across one row of the window (by default the red, AA0000, of the
+// catalogue's background, half-way down). Prints the milliseconds from
+// START_NS (CLOCK_REALTIME nanoseconds, as `date +%s%N` gives) to the first
+// look that saw it.
 //
-//   first_frame START_NS [TIMEOUT_S [PID]]
+//   first_frame START_NS [TIMEOUT_S [PID [RRGGBB [ROW_PERCENT]]]]
 // Exit status 0 when the frame was seen, 1 on timeout, 2 without a display,
 // 3 when process PID ended before showing a frame.
+//
+// Each look reads one row of each window, not the whole picture: a look
+// costs well under a millisecond, so the time seen is the frame's own.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -27,37 +31,42 @@ long long now_ns()
 
 int ignore_errors(Display*, XErrorEvent*) { return 0; }  // a window may go away under us
 
-bool shows_red(Display* display, Window window)
+struct Look {
+    unsigned long colour;
+    int row_percent;
+};
+
+bool shows_colour(Display* display, Window window, const Look& look)
 {
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable ||
         attributes.width < 64 || attributes.height < 64)
         return false;
-    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
-                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    const int row = attributes.height * look.row_percent / 100;
+    XImage* image = XGetImage(display, window, 0, row, static_cast<unsigned>(attributes.width), 1,
+                              AllPlanes, ZPixmap);
     if (!image)
         return false;
-    bool red = false;
-    // Every fourth pixel of every fourth row is enough for a red background.
-    for (int y = 0; y < attributes.height && !red; y += 4)
-        for (int x = 0; x < attributes.width && !red; x += 4)
-            red = (XGetPixel(image, x, y) & 0xFFFFFF) == 0xAA0000;
+    bool seen = false;
+    for (int x = 0; x < attributes.width && !seen; x += 4)
+        seen = (XGetPixel(image, x, 0) & 0xFFFFFF) == look.colour;
     XDestroyImage(image);
-    return red;
+    return seen;
 }
 
-bool any_window_shows_red(Display* display, Window parent)
+bool any_window_shows(Display* display, Window parent, const Look& look)
 {
     Window root, up, *children = nullptr;
     unsigned count = 0;
     if (!XQueryTree(display, parent, &root, &up, &children, &count))
         return false;
-    bool red = false;
-    for (unsigned i = 0; i < count && !red; ++i)
-        red = shows_red(display, children[i]) || any_window_shows_red(display, children[i]);
+    bool seen = false;
+    for (unsigned i = 0; i < count && !seen; ++i)
+        seen = shows_colour(display, children[i], look) ||
+               any_window_shows(display, children[i], look);
     if (children)
         XFree(children);
-    return red;
+    return seen;
 }
 
 }  // namespace
@@ -65,12 +74,14 @@ bool any_window_shows_red(Display* display, Window parent)
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: first_frame START_NS [TIMEOUT_S [PID]]\n");
+        std::fprintf(stderr, "usage: first_frame START_NS [TIMEOUT_S [PID [RRGGBB [ROW_PERCENT]]]]\n");
         return 2;
     }
     const long long start = std::atoll(argv[1]);
     const long long timeout_ns = (argc > 2 ? std::atoll(argv[2]) : 30) * 1000000000LL;
     const pid_t watched = argc > 3 ? static_cast<pid_t>(std::atol(argv[3])) : 0;
+    const Look look{argc > 4 ? std::strtoul(argv[4], nullptr, 16) : 0xAA0000ul,
+                    argc > 5 ? std::atoi(argv[5]) : 50};
     Display* display = XOpenDisplay(nullptr);
     if (!display) {
         std::fprintf(stderr, "first_frame: cannot open the display\n");
@@ -78,7 +89,7 @@ int main(int argc, char** argv)
     }
     XSetErrorHandler(ignore_errors);
     while (now_ns() - start < timeout_ns) {
-        if (any_window_shows_red(display, DefaultRootWindow(display))) {
+        if (any_window_shows(display, DefaultRootWindow(display), look)) {
             std::printf("%.1f\n", static_cast<double>(now_ns() - start) / 1e6);
             XCloseDisplay(display);
             return 0;

@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
-# The window front end under Xvfb: time from start to the first presented
-# frame, CPU used while the window sits idle for 10 s (the program's, and the
-# X server's), and the program's peak memory. Needs build/bin/catalogue and
-# build/bench/first_frame (bench/run.sh builds them).
-#   bench/window.sh [IDLE_SECONDS]
+# The window front end under Xvfb beside DOSBox (Debian's dosbox, started
+# empty to its prompt: no DOS program runs in it), the way people run old
+# DOS programs today, in one run: time from start to the first frame
+# (median of interleaved rounds), peak memory, threads, and CPU while each
+# sits idle, with the ratios. Needs build/bin/catalogue and
+# build/bench/first_frame (bench/run.sh builds them); installs dosbox when
+# it is missing.
+#   bench/window.sh [IDLE_SECONDS [ROUNDS]]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 idle_seconds=${1:-10}
+rounds=${2:-7}
 source ./deps.sh
-install_missing_packages xvfb x11-utils
+install_missing_packages xvfb x11-utils dosbox
 
 exe=$root/build/bin/catalogue
 watch=$root/build/bench/first_frame
@@ -26,58 +30,107 @@ done
 dir=$(mktemp -d)
 app= xvfb=
 cleanup() {
-  [ -n "$app" ] && kill "$app" 2>/dev/null || true
+  [ -n "$app" ] && kill -KILL "$app" 2>/dev/null || true
   [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
   rm -rf "$dir"
 }
 trap cleanup EXIT
 
-Xvfb "$display" -screen 0 1280x1024x24 -br -nolisten tcp >"$dir/xvfb.log" 2>&1 &
+# A desktop of 1920 x 1080: the catalogue opens at twice its screen, 1280 x 960.
+Xvfb "$display" -screen 0 1920x1080x24 -br -nolisten tcp >"$dir/xvfb.log" 2>&1 &
 xvfb=$!
 for _ in $(seq 1 100); do
   DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break
   sleep 0.05
 done
+export DISPLAY=$display
+# Both start from a home of their own: no user's settings, DOSBox's default
+# configuration written there by the first, uncounted, start.
+export HOME=$dir/home
+mkdir -p "$HOME"
 
 # CPU time of a process, all its threads, in nanoseconds.
 cpu_ns() {
   local pid=$1 total=0 run
-  if compgen -G "/proc/$pid/task/*/schedstat" >/dev/null; then
-    for f in /proc/"$pid"/task/*/schedstat; do
-      read -r run _ < "$f" 2>/dev/null || continue
-      total=$((total + run))
-    done
-  else
-    local ticks fields
-    read -r -a fields < "/proc/$pid/stat"
-    ticks=$((fields[13] + fields[14]))
-    total=$((ticks * 1000000000 / $(getconf CLK_TCK)))
-  fi
+  for f in /proc/"$pid"/task/*/schedstat; do
+    read -r run _ < "$f" 2>/dev/null || continue
+    total=$((total + run))
+  done
   echo "$total"
 }
 
-cd "$dir"
-start=$(date +%s%N)
-DISPLAY=$display "$exe" >"$dir/out" 2>"$dir/err" &
-app=$!
-if ! first_ms=$(DISPLAY=$display "$watch" "$start" 30 "$app"); then
-  echo "bench/window.sh: no frame seen; the program said:" >&2
-  cat "$dir/out" "$dir/err" >&2
-  exit 1
-fi
+# What each shows first, watched on one row of its window: the catalogue's
+# red background half-way down, DOSBox's blue welcome box a quarter down.
+ours=("$exe")
+ours_look=(AA0000 50)
+dosbox=(dosbox)
+dosbox_look=(0000AA 25)
 
-app_before=$(cpu_ns "$app"); x_before=$(cpu_ns "$xvfb"); t_before=$(date +%s%N)
-sleep "$idle_seconds"
-app_after=$(cpu_ns "$app"); x_after=$(cpu_ns "$xvfb"); t_after=$(date +%s%N)
-peak_kib=$(awk '/^VmHWM/ {print $2}' "/proc/$app/status")
+# start NAME: starts program NAME (ours or dosbox) in $dir, sets $app, and
+# sets $first_ms to its first frame.
+start() {
+  local -n command=$1 look=${1}_look
+  local begin
+  begin=$(date +%s%N)
+  (cd "$dir" && exec "${command[@]}" >"$dir/$1.out" 2>"$dir/$1.err") &
+  app=$!
+  if ! first_ms=$("$watch" "$begin" 30 "$app" "${look[@]}"); then
+    echo "bench/window.sh: no frame seen from $1; it said:" >&2
+    cat "$dir/$1.out" "$dir/$1.err" >&2
+    exit 1
+  fi
+}
 
-kill -TERM "$app"
-status=0
-wait "$app" || status=$?
-app=
+stop() {
+  kill -TERM "$app" 2>/dev/null || true
+  for _ in $(seq 1 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.02; done
+  kill -KILL "$app" 2>/dev/null || true
+  status=0
+  wait "$app" 2>/dev/null || status=$?
+  app=
+}
 
-percent() { awk -v used="$1" -v wall="$2" 'BEGIN { printf "%.3f", used * 100 / wall }'; }
-echo "first presented frame: ${first_ms} ms after start (program CPU by then: $(awk -v ns="$app_before" 'BEGIN { printf "%.1f", ns / 1e6 }') ms)"
-echo "idle ${idle_seconds} s: program $(percent $((app_after - app_before)) $((t_after - t_before))) % CPU, X server $(percent $((x_after - x_before)) $((t_after - t_before))) % CPU"
-echo "peak RSS (window): ${peak_kib} KiB"
-echo "exit status after SIGTERM: $status"
+median() { tr ' ' '\n' | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+# Uncounted: DOSBox writes its configuration, both get into the page cache.
+for name in ours dosbox; do start $name; stop; done
+ours_frames= dosbox_frames=
+for _ in $(seq 1 "$rounds"); do
+  start ours; ours_frames+=" $first_ms"; stop
+  start dosbox; dosbox_frames+=" $first_ms"; stop
+done
+
+# idle NAME: after its first frame, CPU while idle, peak memory and threads.
+idle() {
+  start "$1"
+  local app_before x_before t_before app_after x_after t_after
+  sleep 1  # past the start, into the idle state
+  app_before=$(cpu_ns "$app"); x_before=$(cpu_ns "$xvfb"); t_before=$(date +%s%N)
+  sleep "$idle_seconds"
+  app_after=$(cpu_ns "$app"); x_after=$(cpu_ns "$xvfb"); t_after=$(date +%s%N)
+  idle_percent=$(awk -v u=$((app_after - app_before)) -v w=$((t_after - t_before)) 'BEGIN { printf "%.3f", u * 100 / w }')
+  x_percent=$(awk -v u=$((x_after - x_before)) -v w=$((t_after - t_before)) 'BEGIN { printf "%.3f", u * 100 / w }')
+  peak_kib=$(awk '/^VmHWM/ { print $2 }' "/proc/$app/status")
+  threads=$(awk '/^Threads/ { print $2 }' "/proc/$app/status")
+  stop
+}
+idle ours
+ours_idle=$idle_percent ours_x=$x_percent ours_peak=$peak_kib ours_threads=$threads ours_status=$status
+idle dosbox
+dosbox_idle=$idle_percent dosbox_x=$x_percent dosbox_peak=$peak_kib dosbox_threads=$threads
+
+ours_first=$(median <<<"${ours_frames# }")
+dosbox_first=$(median <<<"${dosbox_frames# }")
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2fx", a / b; else print (a > 0 ? "-" : "=") }'; }
+mib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
+
+echo "Xvfb 1920 x 1080; the catalogue's window opens at 1280 x 960, DOSBox's at 640 x 400"
+printf '%-34s %12s %12s %10s\n' "figure" "catalogue" "DOSBox" "ratio"
+printf '%-34s %12s %12s %10s\n' "first frame, ms (median of $rounds)" "$ours_first" "$dosbox_first" "$(ratio "$ours_first" "$dosbox_first")"
+printf '%-34s %12s %12s %10s\n' "peak RSS (VmHWM), MiB" "$(mib "$ours_peak")" "$(mib "$dosbox_peak")" "$(ratio "$ours_peak" "$dosbox_peak")"
+printf '%-34s %12s %12s %10s\n' "threads" "$ours_threads" "$dosbox_threads" "$(ratio "$ours_threads" "$dosbox_threads")"
+printf '%-34s %12s %12s %10s\n' "idle ${idle_seconds} s: CPU %" "$ours_idle" "$dosbox_idle" "$(ratio "$ours_idle" "$dosbox_idle")"
+printf '%-34s %12s %12s %10s\n' "idle ${idle_seconds} s: X server CPU %" "$ours_x" "$dosbox_x" "$(ratio "$ours_x" "$dosbox_x")"
+echo "first frames, ms: catalogue${ours_frames}; DOSBox${dosbox_frames}"
+echo "catalogue's exit status after SIGTERM: $ours_status"
+echo "aims: peak RSS < 20 MiB, first frame < 0.8x DOSBox's, idle CPU 0"

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -28,6 +29,7 @@ constexpr int status_no_window = 255;
 
 const char usage_text[] =
     "Usage: catalogue [--keys FILE|-] [--record FILE] [--screenshot FILE.png]\n"
+    "                 [--scale=fit|integer]\n"
     "       catalogue -h | --help | --version\n"
     "\n"
     "Keeps a catalogue of up to 35 product entries on a 640 x 480, 16-colour screen.\n"
@@ -41,6 +43,9 @@ const char usage_text[] =
     "                     reads it (FILE is created or emptied first); --keys FILE\n"
     "                     replays the session\n"
     "  --screenshot FILE  write the screen as a PNG when the program stops reading keys\n"
+    "  --scale=fit|integer  how the window's picture grows: fit (the default) the\n"
+    "                     largest size that fits, drawn sharp; integer whole\n"
+    "                     multiples of 640 x 480 only\n"
     "  -h, --help         show this help and exit\n"
     "  --version          show the version and exit\n"
     "\n"
@@ -54,7 +59,11 @@ const char usage_text[] =
     "  S         save the table to data.dat in the current directory\n"
     "  X         leave (nothing is saved)\n"
     "  Alt+Enter toggle fullscreen (window)\n"
-    "  Ctrl+F5   save a screenshot as catalogue-NNN.png (window)\n";
+    "  Ctrl+F5   save a screenshot as catalogue-NNN.png (window)\n"
+    "  Ctrl+F11  switch the scaling between fit and integer (window)\n"
+    "\n"
+    "Exit status: 0 done; 1 the screenshot, the keys or standard output failed;\n"
+    "2 bad usage; 3 the window's display closed; 255 no window could be opened.\n";
 
 // Prints `text` on standard output and checks that it got there, as GNU
 // tools check their output at exit (a full disk, a closed pipe).
@@ -81,18 +90,20 @@ int main(int argc, char** argv)
     // message instead of killing the program with the table unsaved.
     std::signal(SIGXFSZ, SIG_IGN);
 
-    enum { opt_keys = 1, opt_record, opt_screenshot, opt_help = 'h', opt_version };
+    enum { opt_keys = 1, opt_record, opt_screenshot, opt_scale, opt_help = 'h', opt_version };
     static const option options[] = {
         {"keys", required_argument, nullptr, opt_keys},
         {"record", required_argument, nullptr, opt_record},
         {"screenshot", required_argument, nullptr, opt_screenshot},
         {"help", no_argument, nullptr, opt_help},
         {"version", no_argument, nullptr, opt_version},
+        {"scale", required_argument, nullptr, opt_scale},
         {nullptr, 0, nullptr, 0},
     };
 
     std::string keys_path, record_path, screenshot_path;
     bool headless = false, want_record = false, want_screenshot = false;
+    frontends::WindowOptions window_options;
     opterr = 0;
     for (;;) {
         const int opt = getopt_long(argc, argv, ":h", options, nullptr);
@@ -111,6 +122,13 @@ int main(int argc, char** argv)
             want_screenshot = true;
             screenshot_path = optarg;
             break;
+        case opt_scale: {
+            const std::string_view scale = optarg;
+            if (scale != "fit" && scale != "integer")
+                usage_error(std::string("--scale takes fit or integer, not '") + optarg + "'");
+            window_options.whole_multiples = scale == "integer";
+            break;
+        }
         case opt_help:
             return print(usage_text);
         case opt_version:
@@ -147,7 +165,7 @@ int main(int argc, char** argv)
         frontend = std::move(keys);
     } else {
         std::string reason;
-        frontend = frontends::open_interactive(reason);
+        frontend = frontends::open_interactive(window_options, reason);
         if (!frontend) {
             gfx::print_graphics_not_initialized();
             std::fprintf(stderr, "catalogue: cannot open a window: %s (--keys runs without one)\n",

@@ -24,7 +24,8 @@ include(CPack)
 
 # Stripped as Debian strips its packages' programs and libraries: CMake's strip
 # leaves the compilers' .comment and .note sections, which lintian reports.
-# Runs after every other install rule, on each ELF file installed.
+# On each ELF file installed by the rules before this one: the top-level file
+# includes this after the folders that install anything.
 install(CODE "set(catalogue_strip \"${CMAKE_STRIP}\")")
 install(CODE [[
   if(CMAKE_INSTALL_DO_STRIP)

@@ -10,8 +10,13 @@
 
 namespace frontends {
 
+// What the command line says about the window.
+struct WindowOptions {
+    bool whole_multiples = false;  // --scale=integer: the picture grows by whole multiples only
+};
+
 // Opens it: on a real display for the window. On failure returns nothing and
 // sets `reason` to why.
-std::unique_ptr<gfx::Frontend> open_interactive(std::string& reason);
+std::unique_ptr<gfx::Frontend> open_interactive(const WindowOptions& options, std::string& reason);
 
 }  // namespace frontends

@@ -37,7 +37,7 @@ std::string executable_directory()
 
 }  // namespace
 
-std::unique_ptr<gfx::Frontend> open_interactive(std::string& reason)
+std::unique_ptr<gfx::Frontend> open_interactive(const WindowOptions& options, std::string& reason)
 {
     const std::string directory = executable_directory();
     if (directory.empty()) {
@@ -59,7 +59,7 @@ std::unique_ptr<gfx::Frontend> open_interactive(std::string& reason)
         reason = std::string("the window module has no entry point: ") + dlerror();
         return nullptr;
     }
-    std::unique_ptr<gfx::Frontend> window(open(CATALOGUE_VERSION, &reason));
+    std::unique_ptr<gfx::Frontend> window(open(CATALOGUE_VERSION, &options, &reason));
     return window;
 }
 

@@ -2,14 +2,17 @@
 // entry point, looked up by name once the module is loaded.
 #pragma once
 
+#include "frontends/interactive.hpp"
 #include "graphics/frontend.hpp"
 
 #include <string>
 
-// Opens the window; `version` is the executable's, which the module must
-// match. On failure returns nullptr and sets `*reason` to why. The caller
-// owns the front end it returns.
-extern "C" gfx::Frontend* catalogue_open_window(const char* version, std::string* reason);
+// Opens the window as `options` say; `version` is the executable's, which
+// the module must match. On failure returns nullptr and sets `*reason` to
+// why. The caller owns the front end it returns.
+extern "C" gfx::Frontend* catalogue_open_window(const char* version,
+                                                const frontends::WindowOptions* options,
+                                                std::string* reason);
 
 namespace frontends {
 

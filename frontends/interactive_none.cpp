@@ -3,7 +3,8 @@
 
 namespace frontends {
 
-std::unique_ptr<gfx::Frontend> open_interactive(std::string& reason)
+std::unique_ptr<gfx::Frontend> open_interactive(const WindowOptions& /*options*/,
+                                                std::string& reason)
 {
     reason = "this build has no window support";
     return nullptr;

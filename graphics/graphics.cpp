@@ -3,9 +3,9 @@
 #include "graphics/graphics.hpp"
 
 #include "graphics/font.hpp"
+#include "graphics/glyph_runs.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -72,66 +72,57 @@ void draw_line(int x1, int y1, int x2, int y2, int thickness, std::uint8_t colou
     }
 }
 
-// For each 8-bit row of a glyph, the 8 pixel bytes it covers as a mask: byte
-// k (in memory order) all ones when pixel k is set.
-struct RowMasks {
-    std::uint64_t mask[256];
-    constexpr RowMasks() : mask()
-    {
-        for (int bits = 0; bits < 256; ++bits)
-            for (int k = 0; k < 8; ++k)
-                if (bits & (0x80 >> k)) {
-                    const int shift = std::endian::native == std::endian::little ? 8 * k : 8 * (7 - k);
-                    mask[bits] |= std::uint64_t{0xFF} << shift;
-                }
-    }
-};
-constexpr RowMasks row_masks;
-
 // Paints the set pixels of each glyph of `text` with its top-left corner at
-// screen point (x, y); nothing else is touched. A glyph whose eight columns
-// all lie inside the clip rectangle is painted eight pixels of a row at once;
-// one cut by the clip edge pixel by pixel.
+// screen point (x, y); nothing else changes. The glyphs wholly inside the
+// clip rectangle go as one run (glyph_runs.hpp); one cut by the clip edge
+// pixel by pixel.
 void draw_text(int x, int y, const char* text, std::uint8_t colour)
 {
     const Rect clip = clip_rect();
-    if (y > clip.bottom || y + glyph_height - 1 < clip.top)
+    if (y > clip.bottom || y + glyph_height - 1 < clip.top || x > clip.right)
         return;
     const int first_row = std::max(0, clip.top - y);
     const int last_row = std::min(glyph_height - 1, clip.bottom - y);
-    const std::uint64_t colour_bytes = std::uint64_t{colour} * 0x0101010101010101u;
-    std::uint8_t* pixels = nullptr;  // taken when the first glyph is painted
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p;
-         ++p, x += glyph_width) {
-        if (x > clip.right)
-            break;
-        if (x + glyph_width - 1 < clip.left)
-            continue;
-        const Glyph& glyph = font8x8[*p];
-        if (!pixels)
-            pixels = the_screen.pixels_for_writing().data();
-        if (x >= clip.left && x + glyph_width - 1 <= clip.right) {
-            std::uint8_t* row = pixels + (y + first_row) * screen_width + x;
-            for (int r = first_row; r <= last_row; ++r, row += screen_width) {
-                const std::uint64_t mask = row_masks.mask[glyph[r]];
-                std::uint64_t bytes;
-                std::memcpy(&bytes, row, sizeof bytes);
-                bytes = (bytes & ~mask) | (colour_bytes & mask);
-                std::memcpy(row, &bytes, sizeof bytes);
-            }
-            continue;
-        }
-        // Cut by the clip edge: only the columns inside, and no address is
-        // formed outside the screen (x may lie left of it).
-        const int first_col = std::max(0, clip.left - x);
-        const int last_col = std::min(glyph_width - 1, clip.right - x);
+    // Glyph k lies at x + 8k. Those that reach into the clip are
+    // [first_shown, shown), of which [whole_begin, whole_end) lie wholly
+    // inside. In 64 bits, since x may lie far off the screen.
+    const std::int64_t from_left = std::int64_t{clip.left} - x, to_right = std::int64_t{clip.right} - x;
+    const auto shown = static_cast<std::int64_t>(
+        strnlen(text, static_cast<std::size_t>(to_right / glyph_width + 1)));
+    const std::int64_t first_shown = std::min(shown, from_left > 0 ? from_left / glyph_width : 0);
+    const std::int64_t whole_begin =
+        std::min(shown, from_left > 0 ? (from_left + glyph_width - 1) / glyph_width : 0);
+    const std::int64_t whole_end = std::max(whole_begin, std::min(shown, (to_right + 1) / glyph_width));
+    if (first_shown == shown)
+        return;
+
+    // Every glyph from first_shown on lies at least partly on the screen.
+    std::uint8_t* const pixels = the_screen.pixels_for_writing().data();
+    const auto* codes = reinterpret_cast<const unsigned char*>(text);
+    const auto paint_cut = [&](std::int64_t k) {
+        const int left = x + glyph_width * static_cast<int>(k);
+        const Glyph& glyph = font8x8[codes[k]];
+        // Only the columns inside, and no address is formed outside the
+        // screen (left may lie left of it).
+        const int first_col = std::max(0, clip.left - left);
+        const int last_col = std::min(glyph_width - 1, clip.right - left);
         for (int r = first_row; r <= last_row; ++r) {
             std::uint8_t* row = pixels + (y + r) * screen_width;
             for (int col = first_col; col <= last_col; ++col)
                 if (glyph[r] & (0x80 >> col))
-                    row[x + col] = colour;
+                    row[left + col] = colour;
         }
+    };
+    for (std::int64_t k = first_shown; k < whole_begin; ++k)
+        paint_cut(k);
+    if (whole_begin < whole_end)
+    {
+        const int left = x + glyph_width * static_cast<int>(whole_begin);
+        paint_glyph_run({pixels + (y + first_row) * screen_width + left, codes + whole_begin,
+                         static_cast<int>(whole_end - whole_begin), first_row, last_row, colour});
     }
+    for (std::int64_t k = whole_end; k < shown; ++k)
+        paint_cut(k);
 }
 
 }  // namespace

@@ -5,12 +5,6 @@
 
 namespace gfx {
 
-Rect intersect(const Rect& a, const Rect& b)
-{
-    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-            std::min(a.bottom, b.bottom)};
-}
-
 void Surface::clear()
 {
     pixels_.fill(0);
@@ -21,8 +15,11 @@ void Surface::clear()
 void Surface::fill(const Rect& r, std::uint8_t colour)
 {
     const int width = r.right - r.left + 1;
-    for (int y = r.top; y <= r.bottom; ++y)
-        std::memset(&pixels_[index(r.left, y)], colour, width);
+    if (width == screen_width)  // whole rows lie back to back
+        std::memset(&pixels_[index(0, r.top)], colour, std::size_t{screen_width} * (r.bottom - r.top + 1));
+    else
+        for (int y = r.top; y <= r.bottom; ++y)
+            std::memset(&pixels_[index(r.left, y)], colour, width);
     ++version_;
 }
 

@@ -37,7 +37,11 @@ struct Rect {
 
 constexpr Rect screen_rect = {0, 0, screen_width - 1, screen_height - 1};
 
-Rect intersect(const Rect& a, const Rect& b);
+constexpr Rect intersect(const Rect& a, const Rect& b)
+{
+    return {a.left > b.left ? a.left : b.left, a.top > b.top ? a.top : b.top,
+            a.right < b.right ? a.right : b.right, a.bottom < b.bottom ? a.bottom : b.bottom};
+}
 
 class Surface {
 public:

@@ -11,13 +11,13 @@ int whole_scale(int width, int height)
     return std::max(1, std::min(width / gfx::screen_width, height / gfx::screen_height));
 }
 
-PictureRect fit_picture(int width, int height)
+PictureRect fit_picture(int width, int height, ScaleMode mode)
 {
     if (width <= 0 || height <= 0)
         return {};
     int w, h;
     const int scale = std::min(width / gfx::screen_width, height / gfx::screen_height);
-    if (scale >= 1) {
+    if (mode == ScaleMode::integer && scale >= 1) {
         w = gfx::screen_width * scale;
         h = gfx::screen_height * scale;
     } else if (width * gfx::screen_height <= height * gfx::screen_width) {

@@ -1,5 +1,4 @@
-// Where the 640 x 480 picture goes in the window: whole-number scales keep
-// every screen pixel a sharp square of window pixels.
+// Where the 640 x 480 picture goes in the window, and at what size.
 #pragma once
 
 namespace frontends {
@@ -9,11 +8,17 @@ struct PictureRect {
     friend bool operator==(const PictureRect&, const PictureRect&) = default;
 };
 
-// The picture in a drawing area of `width` x `height` pixels: the largest
-// whole multiple of 640 x 480 that fits, centred, the rest left for black
-// bars. An area smaller than 640 x 480 gets the largest 4:3 picture that
-// fits instead, never nothing (an empty area gets an empty picture).
-PictureRect fit_picture(int width, int height);
+// How the picture grows with the window (Ctrl+F11 switches).
+enum class ScaleMode {
+    fit,      // the largest 4:3 size that fits, drawn sharp by the scaler
+    integer,  // whole multiples only: every screen pixel a square of window pixels
+};
+
+// The picture in a drawing area of `width` x `height` pixels, centred, the
+// rest left for black bars. Where not even 640 x 480 fits, both modes give
+// the largest 4:3 picture that does, never nothing (an empty area gets an
+// empty picture).
+PictureRect fit_picture(int width, int height, ScaleMode mode);
 
 // The largest whole scale at which a 640 x 480 picture fits in an area of
 // `width` x `height`; at least 1.

@@ -132,9 +132,9 @@ EventKeys WindowKeys::key_down(const SDL_KeyboardEvent& key)
             out.action = WindowAction::toggle_fullscreen;
         return out;
     }
-    if (sym == SDLK_F5 && (mod_ & KMOD_CTRL)) {
+    if ((sym == SDLK_F5 || sym == SDLK_F11) && (mod_ & KMOD_CTRL)) {
         if (!key.repeat)
-            out.action = WindowAction::screenshot;
+            out.action = sym == SDLK_F5 ? WindowAction::screenshot : WindowAction::toggle_scale;
         return out;
     }
     if (const std::optional<Key> k = key_for(sym, mod_))

@@ -17,6 +17,7 @@ enum class WindowAction : std::uint8_t {
     none,
     toggle_fullscreen,  // Alt+Enter
     screenshot,         // Ctrl+F5
+    toggle_scale,       // Ctrl+F11: fit or whole multiples
 };
 
 // At most one code per character of a text event.

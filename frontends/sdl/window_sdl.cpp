@@ -3,11 +3,17 @@
 // The program asks for keys one at a time; between keys the window sleeps in
 // SDL_WaitEvent, so an idle window costs nothing. The picture is presented
 // when the program asks for a key and none is waiting, and only when it
-// changed or the window lost it.
+// changed or the window lost it; then only the rows that changed are scaled
+// into the window's own pixels and shown. No GL is involved on X11: the
+// window surface is shared memory the X server copies from.
+#include "frontends/key_codes.hpp"
 #include "frontends/pending_keys.hpp"
 #include "frontends/png_file.hpp"
+#include "frontends/sdl/window_canvas.hpp"
 #include "frontends/sdl/window_fit.hpp"
 #include "frontends/sdl/window_keys.hpp"
+#include "frontends/sdl/window_message.hpp"
+#include "frontends/sdl/window_scaler.hpp"
 #include "frontends/sdl/window_sdl.hpp"
 #include "frontends/sdl/window_system.hpp"
 
@@ -16,6 +22,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <string>
 
 namespace frontends {
@@ -23,36 +31,68 @@ namespace {
 
 constexpr char title_plain[] = "catalogue";
 
+// Rectangles shown by one present; more are merged into one.
+constexpr std::size_t max_changed_rects = 32;
+
 class SdlWindow final : public gfx::Frontend {
 public:
-    SdlWindow() = default;
+    explicit SdlWindow(ScaleMode mode) : mode_(mode) {}
     ~SdlWindow() override;
     SdlWindow(const SdlWindow&) = delete;
     SdlWindow& operator=(const SdlWindow&) = delete;
 
     bool open(std::string& reason);
     std::optional<std::uint8_t> wait_key(const gfx::Surface& screen) override;
-    void show_message(std::string_view text, std::string_view reason) override;
+    void show_message(std::string_view text, std::string_view reason) override
+    {
+        show_in_window(text, reason);
+    }
 
 private:
-    bool create_texture();
     void handle(const SDL_Event& event);
     void present(const gfx::Surface& screen);
-    void upload(const gfx::Surface& screen);
+    void lay_out(const CanvasPixels& canvas);
+    void draw_picture_rows(const CanvasPixels& canvas, int first, int last);
+    void draw_border_message(const CanvasPixels& canvas);
+    void fill_black(const CanvasPixels& canvas, const SDL_Rect& rect);
+    void changed(const SDL_Rect& rect);
+    void frame_failed();
     void take_screenshot(const gfx::Surface& screen);
     void toggle_fullscreen();
-    void set_title(std::string_view message, std::string_view reason = {});
+    void show_in_window(std::string_view text, std::string_view reason);
+    void clear_message();
+    void set_title(std::string_view message);
 
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
+    std::unique_ptr<WindowCanvas> canvas_;
     WindowKeys keys_;
     PendingKeys pending_;
+    ScaleMode mode_;
     bool closed_ = false;
-    bool texture_stale_ = true;  // the texture does not hold shown_version_
-    bool repaint_ = true;        // the window lost its picture
+
+    // What the window shows: the screen's colour numbers as last drawn, with
+    // the message band over the top rows when it stands there.
+    std::array<std::uint8_t, gfx::screen_width * gfx::screen_height> shown_{};
+    gfx::Palette shown_palette_{};
     std::uint64_t shown_version_ = 0;
-    bool message_shown_ = false;
+    bool shown_valid_ = false;   // shown_ is in the window, at its size
+    bool layout_stale_ = true;   // the size or the scale changed
+    bool repaint_ = true;        // the window lost its picture
+    bool failure_reported_ = false;
+    int canvas_width_ = 0, canvas_height_ = 0;
+    PictureRect picture_;
+    PictureScaler scaler_;
+    std::array<SDL_Rect, max_changed_rects> changed_{};
+    std::size_t changed_count_ = 0;
+
+    // The latest message, until the next key the program reads.
+    bool message_on_ = false;
+    bool message_stale_ = false;        // the band changed since it was drawn
+    bool border_band_shown_ = false;    // the border holds a band now
+    MessageBand band_{};
+    BorderPlace border_place_;
+    PictureScaler band_scaler_;
+
     std::array<char, 256> title_{};
     SDL_Rect windowed_{0, 0, gfx::screen_width, gfx::screen_height};  // before fullscreen
     bool covering_display_ = false;  // fullscreen without a window manager
@@ -60,10 +100,7 @@ private:
 
 SdlWindow::~SdlWindow()
 {
-    if (texture_)
-        SDL_DestroyTexture(texture_);
-    if (renderer_)
-        SDL_DestroyRenderer(renderer_);
+    canvas_.reset();
     if (window_)
         SDL_DestroyWindow(window_);
     SDL_Quit();
@@ -80,8 +117,16 @@ bool SdlWindow::open(std::string& reason)
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_APP_NAME, "catalogue");
+    // The window surface in the window system's own memory, not a GL
+    // texture: a 16-colour picture needs no GL driver loaded and compiled.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    int init = 0;
+    {
+        const NoBusAutolaunch no_autolaunch;
+        init = SDL_Init(SDL_INIT_VIDEO);
+    }
+    if (init != 0) {
         reason = user_driver ? std::string(SDL_GetError())
                              : "no X11 or Wayland display (SDL: " + std::string(SDL_GetError()) + ")";
         return false;
@@ -92,6 +137,7 @@ bool SdlWindow::open(std::string& reason)
                  "' video driver shows no window)";
         return false;
     }
+    end_when_display_closes();
 
     // As large as whole screen pixels allow on the desktop's free area.
     SDL_Rect area{0, 0, gfx::screen_width, gfx::screen_height};
@@ -105,6 +151,9 @@ bool SdlWindow::open(std::string& reason)
         reason = SDL_GetError();
         return false;
     }
+    // Smaller, the picture would only shrink: the window manager is asked
+    // not to go below the screen's own size.
+    SDL_SetWindowMinimumSize(window_, gfx::screen_width, gfx::screen_height);
     // The frame the window manager adds must fit on the desktop as well.
     int top = 0, left = 0, bottom = 0, right = 0;
     if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0) {
@@ -116,32 +165,11 @@ bool SdlWindow::open(std::string& reason)
         }
     }
 
-    renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (!renderer_) {
-        reason = SDL_GetError();
+    canvas_ = std::make_unique<WindowCanvas>();
+    if (!canvas_->open(window_, reason))
         return false;
-    }
-    if (!create_texture()) {
-        reason = SDL_GetError();
-        return false;
-    }
     SDL_ShowWindow(window_);
     SDL_StartTextInput();
-    return true;
-}
-
-bool SdlWindow::create_texture()
-{
-    if (texture_)
-        SDL_DestroyTexture(texture_);
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                 gfx::screen_width, gfx::screen_height);
-    if (!texture_)
-        return false;
-    // Set on the texture itself: the renderer-wide hint is read only when a
-    // texture is made, and nothing else must blur the pixels.
-    SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
-    texture_stale_ = true;
     return true;
 }
 
@@ -156,10 +184,7 @@ std::optional<std::uint8_t> SdlWindow::wait_key(const gfx::Surface& screen)
                 take_screenshot(screen);
                 continue;
             }
-            if (message_shown_) {
-                set_title({});
-                message_shown_ = false;
-            }
+            clear_message();
             return static_cast<std::uint8_t>(entry);
         }
         present(screen);
@@ -181,6 +206,8 @@ void SdlWindow::handle(const SDL_Event& event)
 {
     switch (event.type) {
     case SDL_QUIT:  // the last window closed, or SIGINT or SIGTERM
+        if (display_was_lost(window_))
+            display_closed();
         closed_ = true;
         return;
     case SDL_WINDOWEVENT:
@@ -188,9 +215,13 @@ void SdlWindow::handle(const SDL_Event& event)
         case SDL_WINDOWEVENT_CLOSE:
             closed_ = true;
             break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            layout_stale_ = true;
+            canvas_->forget();
+            repaint_ = true;
+            break;
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_EXPOSED:
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED:
             repaint_ = true;
@@ -203,11 +234,7 @@ void SdlWindow::handle(const SDL_Event& event)
         repaint_ = true;
         return;
     case SDL_RENDER_DEVICE_RESET:
-        // The texture went with the device.
-        if (!create_texture()) {
-            std::fprintf(stderr, "catalogue: the window lost its picture: %s\n", SDL_GetError());
-            closed_ = true;
-        }
+        canvas_->device_reset();
         repaint_ = true;
         return;
     default:
@@ -217,6 +244,10 @@ void SdlWindow::handle(const SDL_Event& event)
     switch (got.action) {
     case WindowAction::toggle_fullscreen:
         toggle_fullscreen();
+        break;
+    case WindowAction::toggle_scale:
+        mode_ = mode_ == ScaleMode::fit ? ScaleMode::integer : ScaleMode::fit;
+        layout_stale_ = true;
         break;
     case WindowAction::screenshot:
         pending_.push(PendingKeys::screenshot);
@@ -230,62 +261,150 @@ void SdlWindow::handle(const SDL_Event& event)
 
 void SdlWindow::present(const gfx::Surface& screen)
 {
-    if (texture_stale_ || screen.version() != shown_version_) {
-        upload(screen);
-        repaint_ = true;
-    }
-    if (!repaint_)
+    if (shown_valid_ && !layout_stale_ && !repaint_ && !message_stale_ &&
+        screen.version() == shown_version_)
         return;
-    repaint_ = false;
-    int width = 0, height = 0;
-    SDL_GetRendererOutputSize(renderer_, &width, &height);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    const PictureRect fit = fit_picture(width, height);
-    if (fit.width > 0) {
-        const SDL_Rect target{fit.x, fit.y, fit.width, fit.height};
-        SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+    CanvasPixels canvas;
+    bool kept = false;
+    if (!canvas_->begin(canvas, kept)) {
+        frame_failed();
+        return;
     }
-    SDL_RenderPresent(renderer_);
+    changed_count_ = 0;
+    if (!kept || layout_stale_ || canvas.width != canvas_width_ || canvas.height != canvas_height_)
+        lay_out(canvas);
+
+    // Only rows that differ from what the window shows are drawn again.
+    const bool all = !shown_valid_ || screen.palette() != shown_palette_;
+    shown_palette_ = screen.palette();
+    const bool band_over = message_on_ && !border_place_.fits;
+    const std::uint8_t* from = screen.pixels().data();
+    int run = -1;  // the first changed row of the rows being collected
+    for (int y = 0; y < gfx::screen_height; ++y) {
+        const std::uint8_t* want = band_over && y < message_band_height
+                                       ? band_.data() + y * gfx::screen_width
+                                       : from + y * gfx::screen_width;
+        std::uint8_t* row = shown_.data() + y * gfx::screen_width;
+        if (all || std::memcmp(row, want, gfx::screen_width) != 0) {
+            std::memcpy(row, want, gfx::screen_width);
+            if (run < 0)
+                run = y;
+        } else if (run >= 0) {
+            draw_picture_rows(canvas, run, y - 1);
+            run = -1;
+        }
+    }
+    if (run >= 0)
+        draw_picture_rows(canvas, run, gfx::screen_height - 1);
+    shown_version_ = screen.version();
+    shown_valid_ = true;
+
+    const bool band_below = message_on_ && border_place_.fits;
+    const SDL_Rect band_rect{border_place_.rect.x, border_place_.rect.y, border_place_.rect.width,
+                             border_place_.rect.height};
+    if (band_below && (all || message_stale_ || !border_band_shown_)) {
+        band_scaler_.draw({band_, gfx::screen_width, message_band_height}, shown_palette_,
+                          canvas.layout,
+                          canvas.pixels + band_rect.y * canvas.pitch +
+                              band_rect.x * canvas.layout.bytes_per_pixel,
+                          canvas.pitch, 0, band_rect.h - 1);
+        changed(band_rect);
+    } else if (!band_below && border_band_shown_) {
+        fill_black(canvas, band_rect);
+    }
+    border_band_shown_ = band_below;
+    message_stale_ = false;
+
+    if (!canvas_->end({changed_.data(), changed_count_}, repaint_)) {
+        frame_failed();
+        return;
+    }
+    repaint_ = false;
 }
 
-void SdlWindow::upload(const gfx::Surface& screen)
+// A new size or scale: the picture's place, the scalers, and black where
+// the picture does not go, drawn once for this size.
+void SdlWindow::lay_out(const CanvasPixels& canvas)
 {
-    // Colour numbers become pixels through the palette as it stands now.
-    std::array<Uint32, gfx::colour_count> argb;
-    for (int i = 0; i < gfx::colour_count; ++i) {
-        const gfx::Rgb& c = screen.palette()[i];
-        argb[i] = 0xFF000000u | (Uint32(c.r) << 16) | (Uint32(c.g) << 8) | c.b;
-    }
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0)
+    canvas_width_ = canvas.width;
+    canvas_height_ = canvas.height;
+    picture_ = fit_picture(canvas.width, canvas.height, mode_);
+    scaler_.resize(gfx::screen_width, gfx::screen_height, picture_.width, picture_.height);
+    border_place_ = place_message(picture_, canvas.height);
+    if (border_place_.fits)
+        band_scaler_.resize(gfx::screen_width, message_band_height,
+                            border_place_.rect.width, border_place_.rect.height);
+    const PictureRect& p = picture_;
+    const int right = p.x + p.width, bottom = p.y + p.height;
+    fill_black(canvas, {0, 0, canvas.width, p.y});
+    fill_black(canvas, {0, bottom, canvas.width, canvas.height - bottom});
+    fill_black(canvas, {0, p.y, p.x, p.height});
+    fill_black(canvas, {right, p.y, canvas.width - right, p.height});
+    shown_valid_ = false;
+    border_band_shown_ = false;
+    layout_stale_ = false;
+}
+
+// Screen rows [first, last] as they stand in shown_.
+void SdlWindow::draw_picture_rows(const CanvasPixels& canvas, int first, int last)
+{
+    int target_first = 0, target_last = -1;
+    scaler_.target_rows(first, last, target_first, target_last);
+    if (target_first > target_last)
         return;
-    const std::span<const std::uint8_t> colours = screen.pixels();
-    for (int y = 0; y < gfx::screen_height; ++y) {
-        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(pixels) + y * pitch);
-        const std::uint8_t* from = colours.data() + y * gfx::screen_width;
-        for (int x = 0; x < gfx::screen_width; ++x)
-            row[x] = argb[from[x] & (gfx::colour_count - 1)];
+    const int y = picture_.y + target_first;
+    scaler_.draw({shown_, gfx::screen_width, gfx::screen_height}, shown_palette_, canvas.layout,
+                 canvas.pixels + y * canvas.pitch + picture_.x * canvas.layout.bytes_per_pixel,
+                 canvas.pitch, target_first, target_last);
+    changed({picture_.x, y, picture_.width, target_last - target_first + 1});
+}
+
+void SdlWindow::fill_black(const CanvasPixels& canvas, const SDL_Rect& rect)
+{
+    if (rect.w <= 0 || rect.h <= 0)
+        return;
+    fill_pixels(canvas.pixels + rect.y * canvas.pitch +
+                               rect.x * canvas.layout.bytes_per_pixel,
+                           canvas.pitch, rect.w, rect.h, canvas.layout,
+                           canvas.layout.pack(0, 0, 0));
+    changed(rect);
+}
+
+void SdlWindow::changed(const SDL_Rect& rect)
+{
+    if (changed_count_ == max_changed_rects) {
+        // Too many to list: the whole window.
+        changed_[0] = {0, 0, canvas_width_, canvas_height_};
+        changed_count_ = 1;
+        return;
     }
-    SDL_UnlockTexture(texture_);
-    shown_version_ = screen.version();
-    texture_stale_ = false;
+    if (changed_count_ == 1 && changed_[0].w == canvas_width_ && changed_[0].h == canvas_height_)
+        return;
+    changed_[changed_count_++] = rect;
+}
+
+// Said once; each later frame tries again from scratch.
+void SdlWindow::frame_failed()
+{
+    shown_valid_ = false;
+    repaint_ = true;
+    if (failure_reported_)
+        return;
+    failure_reported_ = true;
+    const std::string why = SDL_GetError();
+    std::fprintf(stderr, "catalogue: cannot draw the window's picture: %s\n", why.c_str());
+    show_in_window("Cannot draw the window's picture", why);
 }
 
 void SdlWindow::take_screenshot(const gfx::Surface& screen)
 {
     std::string path, reason;
-    std::array<char, 256> message;
     if (write_numbered_png(screen, path, reason)) {
-        std::snprintf(message.data(), message.size(), "Screenshot saved as %s", path.c_str());
+        show_in_window("Screenshot saved as " + path, {});
     } else {
         std::fprintf(stderr, "catalogue: cannot write a screenshot: %s\n", reason.c_str());
-        std::snprintf(message.data(), message.size(), "Cannot write a screenshot: %s",
-                      reason.c_str());
+        show_in_window("Cannot write a screenshot", reason);
     }
-    set_title(message.data());
-    message_shown_ = true;
 }
 
 void SdlWindow::toggle_fullscreen()
@@ -320,32 +439,49 @@ void SdlWindow::toggle_fullscreen()
     SDL_RaiseWindow(window_);
 }
 
-void SdlWindow::show_message(std::string_view text, std::string_view reason)
+// "TEXT", or "TEXT (REASON)", in the title and inside the window.
+void SdlWindow::show_in_window(std::string_view text, std::string_view reason)
 {
-    set_title(text, reason);
-    message_shown_ = true;
+    std::array<char, 256> line;
+    if (reason.empty())
+        std::snprintf(line.data(), line.size(), "%.*s", static_cast<int>(text.size()), text.data());
+    else
+        std::snprintf(line.data(), line.size(), "%.*s (%.*s)", static_cast<int>(text.size()),
+                      text.data(), static_cast<int>(reason.size()), reason.data());
+    set_title(line.data());
+    std::uint8_t cp866[gfx::screen_width / 8];
+    const std::size_t count = text_to_cp866(line.data(), cp866, sizeof cp866);
+    draw_message_band({reinterpret_cast<const char*>(cp866), count}, band_);
+    message_on_ = true;
+    message_stale_ = true;
 }
 
-// "catalogue", or "catalogue - MESSAGE (REASON)" while a message stands.
-void SdlWindow::set_title(std::string_view message, std::string_view reason)
+void SdlWindow::clear_message()
+{
+    if (!message_on_)
+        return;
+    set_title({});
+    message_on_ = false;
+    message_stale_ = true;
+}
+
+// "catalogue", or "catalogue - MESSAGE" while a message stands.
+void SdlWindow::set_title(std::string_view message)
 {
     if (message.empty())
         std::snprintf(title_.data(), title_.size(), "%s", title_plain);
-    else if (reason.empty())
+    else
         std::snprintf(title_.data(), title_.size(), "%s - %.*s", title_plain,
                       static_cast<int>(message.size()), message.data());
-    else
-        std::snprintf(title_.data(), title_.size(), "%s - %.*s (%.*s)", title_plain,
-                      static_cast<int>(message.size()), message.data(),
-                      static_cast<int>(reason.size()), reason.data());
     SDL_SetWindowTitle(window_, title_.data());
 }
 
 }  // namespace
 
-std::unique_ptr<gfx::Frontend> open_sdl_window(std::string& reason)
+std::unique_ptr<gfx::Frontend> open_sdl_window(const WindowOptions& options, std::string& reason)
 {
-    auto window = std::make_unique<SdlWindow>();
+    auto window = std::make_unique<SdlWindow>(options.whole_multiples ? ScaleMode::integer
+                                                                      : ScaleMode::fit);
     if (!window->open(reason))
         return nullptr;
     return window;

@@ -2,7 +2,10 @@
 
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
+#include <dlfcn.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -10,6 +13,14 @@ namespace frontends {
 namespace {
 
 bool named(const char* driver, const char* name) { return std::strcmp(driver, name) == 0; }
+
+constexpr char bus_variable[] = "DBUS_SESSION_BUS_ADDRESS";
+
+// Xlib calls it when the connection broke; it must not return.
+int display_io_error(Display*)
+{
+    display_closed();
+}
 
 }  // namespace
 
@@ -59,6 +70,52 @@ bool has_window_manager(SDL_Window* window)
     if (value)
         XFree(value);
     return found;
+}
+
+NoBusAutolaunch::NoBusAutolaunch()
+{
+    const char* address = std::getenv(bus_variable);
+    if (address && *address)
+        return;
+    // An address libdbus cannot connect to, at once.
+    set_ = setenv(bus_variable, "disabled:", 1) == 0;
+}
+
+NoBusAutolaunch::~NoBusAutolaunch()
+{
+    if (set_)
+        unsetenv(bus_variable);
+}
+
+void end_when_display_closes()
+{
+    // Xlib's own handler would print its lines and exit with status 1.
+    XSetIOErrorHandler(display_io_error);
+}
+
+bool display_was_lost(SDL_Window* window)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_WAYLAND)
+        return false;
+    // SDL loaded libwayland-client itself; asked through it, not linked.
+    void* library = dlopen("libwayland-client.so.0", RTLD_LAZY | RTLD_NOLOAD);
+    if (!library)
+        return false;
+    using GetError = int (*)(struct wl_display*);
+    const auto get_error = reinterpret_cast<GetError>(dlsym(library, "wl_display_get_error"));
+    const bool lost = get_error && get_error(info.info.wl.display) != 0;
+    dlclose(library);
+    return lost;
+}
+
+void display_closed()
+{
+    std::fputs("catalogue: the display closed\n", stderr);
+    std::fflush(stdout);
+    // No exit handlers: from inside Xlib, nothing may talk to the display again.
+    _exit(3);
 }
 
 }  // namespace frontends

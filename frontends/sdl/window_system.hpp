@@ -1,5 +1,6 @@
 // What the desktop offers the window: which SDL video drivers count as a
-// display, and whether a window manager runs.
+// display, whether a window manager runs, and what happens when the display
+// goes away.
 #pragma once
 
 #include <SDL.h>
@@ -20,5 +21,29 @@ bool driver_shows_windows(const char* driver, bool user_chose);
 // Whether a window manager runs on the window's display: only one can make a
 // window fullscreen.
 bool has_window_manager(SDL_Window* window);
+
+// While it lives, a session bus that is not there is not started either:
+// without DBUS_SESSION_BUS_ADDRESS, libdbus would fork dbus-launch for a new
+// bus that no input method or desktop service is on. Set around SDL_Init.
+class NoBusAutolaunch {
+public:
+    NoBusAutolaunch();
+    ~NoBusAutolaunch();
+    NoBusAutolaunch(const NoBusAutolaunch&) = delete;
+    NoBusAutolaunch& operator=(const NoBusAutolaunch&) = delete;
+
+private:
+    bool set_ = false;
+};
+
+// From now on, losing the X display ends the program: display_closed().
+void end_when_display_closes();
+
+// Whether the window's display connection broke (SDL then says SDL_QUIT):
+// told on native Wayland; on X11 the end came before.
+bool display_was_lost(SDL_Window* window);
+
+// "catalogue: the display closed" on standard error; exit status 3.
+[[noreturn]] void display_closed();
 
 }  // namespace frontends

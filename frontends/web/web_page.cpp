@@ -139,7 +139,8 @@ DomModifiers modifiers(int bits)
 
 }  // namespace
 
-std::unique_ptr<gfx::Frontend> open_interactive(std::string& /*reason*/)
+std::unique_ptr<gfx::Frontend> open_interactive(const WindowOptions& /*options*/,
+                                                std::string& /*reason*/)
 {
     // The browser's file system starts with a umask that takes every
     // permission from new files, so that data.dat could not even be read

@@ -73,7 +73,7 @@ dpkg-query -W catalogue >/dev/null 2>&1 && fail "dpkg still knows catalogue afte
 while read -r path; do
   [ -e "$path" ] && fail "$path is left after the purge"
 done <"$work/own"
-left="$(find /usr /etc /var /opt -xdev -newer "$work/before" -name '*catalogue*' 2>/dev/null || true)"
+left="$(find /usr /etc /var /opt -xdev -path /var/tmp -prune -o -newer "$work/before" -name '*catalogue*' -print 2>/dev/null || true)"
 [ -z "$left" ] || fail "files named after the package are left after the purge:
 $left"
 

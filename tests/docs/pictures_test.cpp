@@ -177,8 +177,10 @@ TEST(Icons, TheDrawingRendersAtSizesNotShipped)
         const std::string command = "'" CATALOGUE_RSVG_CONVERT "' --width=" + std::to_string(size) +
                                     " --height=" + std::to_string(size) + " --output='" + png +
                                     "' '" CATALOGUE_ICON_SVG "'";
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
-        expect_reads_as_the_program(read_rgba(png), size, colours);
+        const int status = std::system(command.c_str());
+        EXPECT_EQ(status, 0) << command;
+        if (status == 0)
+            expect_reads_as_the_program(read_rgba(png), size, colours);
     }
 }
 

@@ -1,6 +1,7 @@
 // Text drawing against a plain pixel-by-pixel painter: the same pixels in the
 // same colours, glyphs wholly inside the clip and cut by its edges alike,
 // every other pixel as it was.
+#include "graphics/glyph_runs.hpp"
 #include "graphics/graphics.hpp"
 #include "graphics/test_hook.hpp"
 #include "tests/support/program_fixture.hpp"
@@ -14,6 +15,7 @@
 #include <ostream>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -109,5 +111,60 @@ INSTANTIATE_TEST_SUITE_P(Viewports, TextDrawing, testing::ValuesIn(viewport_case
                                      ch = '_';
                              return name;
                          });
+
+// Both forms of the run painter (eight pixels at a time, and 32 with AVX2)
+// against the pixel-by-pixel painter, on runs of every length up to 13
+// (whole groups of four glyphs and every remainder), with every set of
+// glyph rows the clip can leave, ending at the screen's last pixel too: the
+// same pixels, and nothing past the run touched.
+struct RunPainter {
+    const char* name;
+    void (*paint)(const gfx::GlyphRun&);
+};
+
+void PrintTo(const RunPainter& p, std::ostream* os) { *os << p.name; }
+
+class GlyphRuns : public testing::TestWithParam<RunPainter> {};
+
+TEST_P(GlyphRuns, PaintWhatThePixelByPixelPainterPaints)
+{
+    if (GetParam().paint == &gfx::paint_glyph_run_wide && !gfx::wide_glyph_runs())
+        GTEST_SKIP() << "this processor has no AVX2";
+    constexpr int width = gfx::screen_width, height = gfx::screen_height;
+    std::vector<std::uint8_t> pattern(width * height);
+    for (std::size_t i = 0; i < pattern.size(); ++i)
+        pattern[i] = static_cast<std::uint8_t>(1 + (i * 7 + i / width) % 15);
+    // Every code in turn, so that all 256 glyphs are painted.
+    unsigned char codes[13];
+    int next_code = 0;
+    const struct {
+        int first_row, last_row;
+    } row_sets[] = {{0, 7}, {0, 0}, {7, 7}, {2, 5}, {0, 6}, {1, 7}};
+    for (int count = 0; count <= 13; ++count)
+        for (const auto& rows : row_sets)
+            for (const bool at_the_end : {false, true}) {
+                for (int k = 0; k < count; ++k)
+                    codes[k] = static_cast<unsigned char>(next_code++ % 256);
+                const auto colour = static_cast<std::uint8_t>(count % 15 + 1);
+                // At the end: the run's last pixel is the screen's last.
+                const int x = at_the_end ? width - 8 * count : 3 + 5 * count;
+                const int y = at_the_end ? height - 1 - rows.last_row : 17;
+                std::vector<std::uint8_t> expected = pattern, painted = pattern;
+                const std::string_view text(reinterpret_cast<const char*>(codes), count);
+                const gfx::Rect rows_painted = {x, y + rows.first_row, width - 1, y + rows.last_row};
+                testing_support::for_each_glyph_pixel(text, x, y, rows_painted, [&](int px, int py) {
+                    expected[py * width + px] = colour;
+                });
+                GetParam().paint({painted.data() + (y + rows.first_row) * width + x, codes, count,
+                                  rows.first_row, rows.last_row, colour});
+                ASSERT_EQ(painted, expected) << count << " glyphs, rows " << rows.first_row << "-"
+                                             << rows.last_row << (at_the_end ? ", at the end" : "");
+            }
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, GlyphRuns,
+                         testing::Values(RunPainter{"Narrow", &gfx::paint_glyph_run_narrow},
+                                         RunPainter{"Wide", &gfx::paint_glyph_run_wide}),
+                         [](const testing::TestParamInfo<RunPainter>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -100,9 +100,15 @@ XServer::XServer()
 XServer::~XServer()
 {
     unsetenv("DISPLAY");
+    stop();
+}
+
+void XServer::stop()
+{
     if (pid_ > 0) {
         kill(pid_, SIGTERM);
         waitpid(pid_, nullptr, 0);
+        pid_ = -1;
     }
 }
 

@@ -20,6 +20,8 @@ public:
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;
     const std::string& display() const { return display_; }
+    // Ends the server now, as a crash or a logout would.
+    void stop();
 
 private:
     int pid_ = -1;

@@ -1,6 +1,8 @@
 // The real window on a private X server, typed into with xdotool as a person
 // would (XTEST: the keys come from the server's keyboard, not sent to the
 // window), looked at with xwd.
+#include "frontends/sdl/window_fit.hpp"
+#include "tests/frontends/sdl/reference_scale.hpp"
 #include "tests/support/png_read.hpp"
 #include "tests/support/run_program.hpp"
 #include "tests/support/scratch_dir.hpp"
@@ -13,6 +15,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <initializer_list>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -23,6 +27,19 @@ namespace {
 
 using namespace testing_support;
 using namespace std::chrono_literals;
+
+gfx::Palette palette_of(const PngImage& image)
+{
+    gfx::Palette palette{};
+    for (std::size_t i = 0; i < palette.size() && i < image.palette.size(); ++i)
+        palette[i] = image.palette[i];
+    return palette;
+}
+
+// Window rows not looked at: [first, first + count).
+struct Rows {
+    int first = 0, count = 0;
+};
 
 // Generous: waits, not measurements.
 constexpr auto patience = 60s;
@@ -123,41 +140,95 @@ protected:
         return parse_xwd(dump);
     }
 
-    // How many window pixels differ from `screen` placed at `left`, `top`
-    // at `scale`, with black all around.
-    static std::size_t differences(const XImageDump& seen, const PngImage& screen, int left,
-                                   int top, int scale)
+    // How many window pixels outside `skipped` differ by more than
+    // `tolerance` in a channel from `picture` placed at `left`, `top`, with
+    // black all around.
+    static std::size_t differences(const XImageDump& seen, const RgbImage& picture, int left,
+                                   int top, int tolerance, Rows skipped)
     {
         std::size_t differ = 0;
         for (int y = 0; y < seen.height; ++y)
             for (int x = 0; x < seen.width; ++x) {
-                const int sx = (x - left) / scale, sy = (y - top) / scale;
-                std::uint32_t want = 0;
-                if (x >= left && y >= top && sx < screen.width && sy < screen.height) {
-                    const gfx::Rgb c = screen.palette[screen.at(sx, sy)];
-                    want = (std::uint32_t(c.r) << 16) | (c.g << 8) | c.b;
-                }
-                differ += seen.at(x, y) != want;
+                if (y >= skipped.first && y < skipped.first + skipped.count)
+                    break;
+                const int px = x - left, py = y - top;
+                gfx::Rgb want{0, 0, 0};
+                if (px >= 0 && py >= 0 && px < picture.width && py < picture.height)
+                    want = picture.at(px, py);
+                const std::uint32_t got = seen.at(x, y);
+                differ += std::abs(int(got >> 16 & 0xFF) - want.r) > tolerance ||
+                          std::abs(int(got >> 8 & 0xFF) - want.g) > tolerance ||
+                          std::abs(int(got & 0xFF) - want.b) > tolerance;
             }
         return differ;
     }
 
-    // Waits until the window shows `screen` as asked; the differences left.
-    std::size_t wait_for_picture(const PngImage& screen, int width, int height, int left, int top,
-                                 int scale)
+    // Waits until a `width` x `height` window shows `screen` scaled to
+    // `picture` (window pixels); the differences left. Whole multiples must
+    // be exact, other sizes as the literal reference within rounding.
+    std::size_t wait_for_picture(const PngImage& screen, int width, int height,
+                                 const frontends::PictureRect& picture, Rows skipped = {})
     {
+        const RgbImage want = reference_scale(screen.pixels, screen.width, screen.height,
+                                              palette_of(screen), picture.width, picture.height);
+        const bool whole = picture.width % screen.width == 0 &&
+                           picture.width / screen.width * screen.height == picture.height;
         const auto deadline = std::chrono::steady_clock::now() + patience;
         std::size_t differ = 0;
         do {
             const XImageDump seen = window_picture();
             differ = seen.width == width && seen.height == height
-                         ? differences(seen, screen, left, top, scale)
+                         ? differences(seen, want, picture.x, picture.y, whole ? 0 : 2, skipped)
                          : seen.rgb.size() + 1;
             if (differ == 0)
                 break;
             std::this_thread::sleep_for(50ms);
         } while (std::chrono::steady_clock::now() < deadline);
         return differ;
+    }
+
+    struct Sized {
+        int width, height;
+        frontends::PictureRect picture;  // where the screen goes at that size
+    };
+
+    // Resizes the window to each size in turn and expects `screen` shown as said.
+    void expect_pictures(const PngImage& screen, std::initializer_list<Sized> sizes)
+    {
+        for (const Sized& s : sizes) {
+            resize(s.width, s.height);
+            EXPECT_EQ(wait_for_picture(screen, s.width, s.height, s.picture), 0u)
+                << s.width << " x " << s.height;
+        }
+    }
+
+    void resize(int width, int height)
+    {
+        ASSERT_EQ(run_shell("xdotool windowsize --sync " + std::to_string(window_) + " " +
+                            std::to_string(width) + " " + std::to_string(height)),
+                  0);
+    }
+
+    // Waits until the window's rows [top, top + rows) show a message band:
+    // only the band's blue and white, both of them.
+    bool wait_for_band(int top, int rows)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + patience;
+        do {
+            const XImageDump seen = window_picture();
+            std::size_t blue = 0, white = 0, other = 0;
+            for (int y = top; y < top + rows && y < seen.height; ++y)
+                for (int x = 0; x < seen.width; ++x) {
+                    const std::uint32_t pixel = seen.at(x, y);
+                    blue += pixel == 0x0000AA;
+                    white += pixel == 0xFFFFFF;
+                    other += pixel != 0x0000AA && pixel != 0xFFFFFF;
+                }
+            if (blue > 0 && white > 0 && other == 0)
+                return true;
+            std::this_thread::sleep_for(50ms);
+        } while (std::chrono::steady_clock::now() < deadline);
+        return false;
     }
 
     std::unique_ptr<XServer> server_;
@@ -229,7 +300,7 @@ TEST_P(WindowEndingTest, EndsLikeXWhileAnEntryWaits)
     type("n12");
     // The entry took the keys once its screen is in the window.
     const std::string want = key_script_screenshot("n12");
-    ASSERT_EQ(wait_for_picture(read_png(want), 1280, 960, 0, 0, 2), 0u);
+    ASSERT_EQ(wait_for_picture(read_png(want), 1280, 960, {0, 0, 1280, 960}), 0u);
     if (GetParam().signal)
         kill(pid_, GetParam().signal);
     else
@@ -249,34 +320,59 @@ TEST_F(WindowTest, ShowsTheScreenSharpAndWholeAtEverySize)
     const PngImage start = read_png(key_script_screenshot(""));
     open_window();
     // 1280 x 1024 desktop: twice the screen.
-    EXPECT_EQ(wait_for_picture(start, 1280, 960, 0, 0, 2), 0u);
-    // Shapes that differ get black bars; sizes between scales the smaller.
-    ASSERT_EQ(run_shell("xdotool windowsize --sync " + std::to_string(window_) + " 1000 600"), 0);
-    EXPECT_EQ(wait_for_picture(start, 1000, 600, 180, 60, 1), 0u);
-    ASSERT_EQ(run_shell("xdotool windowsize --sync " + std::to_string(window_) + " 1280 990"), 0);
-    EXPECT_EQ(wait_for_picture(start, 1280, 990, 0, 15, 2), 0u);
+    EXPECT_EQ(wait_for_picture(start, 1280, 960, {0, 0, 1280, 960}), 0u);
+    expect_pictures(start, {
+        // Fit: the largest 4:3 picture, black bars on one side only.
+        {1000, 600, {100, 0, 800, 600}},
+        {1200, 700, {133, 0, 933, 700}},
+        {1280, 990, {0, 15, 1280, 960}},
+        // Smaller than asked for (no window manager to keep the minimum):
+        // the whole picture, shrunk, never cut.
+        {500, 400, {0, 12, 500, 375}},
+    });
     type("x");
     EXPECT_EQ(exit_status(), 0);
+}
+
+TEST_F(WindowTest, IntegerScaleAndCtrlF11SwitchingIt)
+{
+    const PngImage start = read_png(key_script_screenshot(""));
+    open_window({"--scale=integer", "--screenshot", "window.png"});
+    EXPECT_EQ(wait_for_picture(start, 1280, 960, {0, 0, 1280, 960}), 0u);
+    expect_pictures(start, {
+        {1000, 600, {180, 60, 640, 480}},
+        {1200, 700, {280, 110, 640, 480}},
+    });
+    key("ctrl+F11");
+    EXPECT_EQ(wait_for_picture(start, 1200, 700, {133, 0, 933, 700}), 0u);
+    key("ctrl+F11");
+    EXPECT_EQ(wait_for_picture(start, 1200, 700, {280, 110, 640, 480}), 0u);
+    expect_pictures(start, {{500, 400, {0, 12, 500, 375}}});
+    type("x");
+    ASSERT_EQ(exit_status(), 0);
+    // The program never saw Ctrl+F11.
+    expect_same_screen(dir_.path("window.png"), key_script_screenshot("x"));
 }
 
 TEST_F(WindowTest, AltEnterFillsTheDisplayAndComesBack)
 {
     const PngImage start = read_png(key_script_screenshot(""));
     open_window();
-    EXPECT_EQ(wait_for_picture(start, 1280, 960, 0, 0, 2), 0u);
+    EXPECT_EQ(wait_for_picture(start, 1280, 960, {0, 0, 1280, 960}), 0u);
     key("alt+Return");
-    EXPECT_EQ(wait_for_picture(start, 1280, 1024, 0, 32, 2), 0u);
+    EXPECT_EQ(wait_for_picture(start, 1280, 1024, {0, 32, 1280, 960}), 0u);
     key("alt+Return");
-    EXPECT_EQ(wait_for_picture(start, 1280, 960, 0, 0, 2), 0u);
+    EXPECT_EQ(wait_for_picture(start, 1280, 960, {0, 0, 1280, 960}), 0u);
     type("x");
     EXPECT_EQ(exit_status(), 0);
 }
 
-TEST_F(WindowTest, MessageShowsInTheTitleUntilTheNextKey)
+TEST_F(WindowTest, MessageShowsInTheWindowAndTitleUntilTheNextKey)
 {
     // A save where no data.dat can be made: a directory has its name.
     ASSERT_EQ(run_shell("mkdir " + dir_.path("data.dat")), 0);
-    open_window();
+    const PngImage start = read_png(key_script_screenshot(""));
+    open_window({"--screenshot", "window.png"});
     type("s");
     std::string title;
     ASSERT_EQ(run_shell("timeout 60 xdotool search --sync --name '^catalogue - ' getwindowname",
@@ -284,11 +380,36 @@ TEST_F(WindowTest, MessageShowsInTheTitleUntilTheNextKey)
               0);
     // The title says why; standard error keeps the message alone.
     EXPECT_EQ(title, "catalogue - Cannot open output file. (Is a directory)\n");
+    // No border below the picture: the band stands over the title line
+    // (rows 0-9, twice as tall), the rest of the picture as it was.
+    EXPECT_TRUE(wait_for_band(0, 20));
+    EXPECT_EQ(wait_for_picture(start, 1280, 960, {0, 0, 1280, 960}, {0, 20}), 0u);
+    // With room below the picture, the band goes there and the title line is back.
+    ASSERT_EQ(run_shell("xdotool windowmove --sync " + std::to_string(window_) + " 0 0"), 0);
+    resize(1280, 1024);
+    EXPECT_TRUE(wait_for_band(998, 20));
+    EXPECT_EQ(wait_for_picture(start, 1280, 1024, {0, 32, 1280, 960}, {998, 20}), 0u);
+    // The next key the program reads takes it away, from the window and the title.
     type("q");
     EXPECT_EQ(run_shell("timeout 60 xdotool search --sync --name '^catalogue$'", title), 0);
+    EXPECT_EQ(wait_for_picture(start, 1280, 1024, {0, 32, 1280, 960}), 0u);
+    type("s");
+    EXPECT_TRUE(wait_for_band(998, 20));
     type("x");
     EXPECT_EQ(exit_status(), 0);
-    EXPECT_EQ(read_file(dir_.path("err")), "Cannot open output file.\n");
+    EXPECT_EQ(read_file(dir_.path("err")), "Cannot open output file.\nCannot open output file.\n");
+    // Never drawn into the program's screen.
+    expect_same_screen(dir_.path("window.png"), key_script_screenshot("sqsx"));
+}
+
+TEST_F(WindowTest, LostDisplayEndsWithStatus3)
+{
+    open_window();
+    type("n12");
+    server_->stop();
+    EXPECT_EQ(exit_status(), 3);
+    EXPECT_EQ(read_file(dir_.path("err")), "catalogue: the display closed\n");
+    EXPECT_EQ(read_file(dir_.path("out")), "");
 }
 
 }  // namespace
@@ -322,7 +443,7 @@ TEST_F(WindowTest, RecordedSessionReplaysToTheSameScreenAndData)
     const std::string codes = "n1\rMilkk\b\r" + std::string("\0;", 2) +
                               "\r2w\rDairy\r+4\rn2\rTea\r\r\r\r\rqs" + std::string("\0K", 2) +
                               "n3\rCo";
-    ASSERT_EQ(wait_for_picture(read_png(key_script_screenshot(codes)), 1280, 960, 0, 0, 2), 0u);
+    ASSERT_EQ(wait_for_picture(read_png(key_script_screenshot(codes)), 1280, 960, {0, 0, 1280, 960}), 0u);
     close_window(window_);
     ASSERT_EQ(exit_status(), 0) << read_file(dir_.path("err"));
     EXPECT_EQ(read_file(dir_.path("session.keys")), codes);

@@ -1,0 +1,31 @@
+// The inner routine of text drawing: painting a run of whole glyphs, side by
+// side, into the screen's pixels. Two forms give the same pixels: eight
+// pixels of a glyph row at a time, and, where the processor has AVX2, four
+// glyphs' rows (32 pixels) at a time, which drawing the table takes at
+// about a third of the cost.
+#pragma once
+
+#include <cstdint>
+
+namespace gfx {
+
+// `count` glyphs with codes `codes`, glyph k's top-left pixel at
+// pixels + 8 * k (rows screen_width apart), glyph rows first_row to
+// last_row; every pixel lies on the screen. Set pixels take `colour`, the
+// others keep theirs.
+struct GlyphRun {
+    std::uint8_t* pixels;  // the first glyph's pixel 0 of row first_row
+    const unsigned char* codes;
+    int count;
+    int first_row, last_row;
+    std::uint8_t colour;
+};
+
+void paint_glyph_run(const GlyphRun& run);  // the faster form this processor has
+
+void paint_glyph_run_narrow(const GlyphRun& run);
+// Only where wide_glyph_runs() holds.
+void paint_glyph_run_wide(const GlyphRun& run);
+bool wide_glyph_runs();
+
+}  // namespace gfx
