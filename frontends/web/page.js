@@ -1,67 +1,176 @@
 'use strict';
-// The page around the program (catalogue.js): paints the program's screen on
-// the canvas when the program asks for it, hands the keyboard to the program,
-// offers each saved data.dat for download and shows the program's messages.
-// Nothing runs while the program waits for a key.
+// The page around the program (the script after this one): paints the
+// program's screen on the canvas when the program asks for it, hands the
+// keyboard, the on-screen keyboard and the command buttons to the program,
+// offers each saved data.dat for download, shows the program's messages and
+// mirrors its screen as text for screen readers. Nothing runs while the
+// program waits for a key.
 (function () {
   const width = 640;
   const height = 480;
+  const byId = id => document.getElementById(id);
 
-  const stage = document.getElementById('stage');
-  const canvas = document.getElementById('screen');
-  const context = canvas.getContext('2d', { alpha: false });
-  const image = context.createImageData(width, height);
-  const imageWords = new Uint32Array(image.data.buffer);
-  const colours = new Uint32Array(16);
-  const keys = document.getElementById('keys');
-  const state = document.getElementById('state');
-  const message = document.getElementById('message');
-  const saved = document.getElementById('saved');
-  const download = document.getElementById('download');
-  const savedWhen = document.getElementById('saved-when');
-  const endedNotice = document.getElementById('ended');
+  const stage = byId('stage');
+  const canvas = byId('screen');
+  const keys = byId('keys');
+  const state = byId('state');
+  const spoken = byId('spoken');
+  const message = byId('message');
+  const saved = byId('saved');
+  const download = byId('download');
+  const savedWhen = byId('saved-when');
+  const endedNotice = byId('ended');
+  const tableRows = byId('table-rows');
 
   let running = false;  // the program takes keys
-  let over = false;     // the program has ended
+  let over = false;     // the program has ended, or never started
   let downloadUrl = null;
   // While the program waits for a key: what lets it go on.
   let resume = null;
   // Those who asked to know when the program next waits.
   const whenWaiting = [];
+  const tellWaiting = () => whenWaiting.splice(0).forEach(tell => tell());
   // The modifiers of the latest keyboard event, for the text that follows it.
   let held = 0;
 
-  // The largest whole number of device pixels per screen pixel that fits.
+  // Whatever stops the program before it runs is said on the page in words.
+  function cannotStart(why) {
+    if (running || over)
+      return;
+    over = true;
+    state.textContent = 'The catalogue cannot start: ' + why;
+    state.classList.add('failed');
+    tellWaiting();
+  }
+  const failedToLoad = what => cannotStart('the program failed to load (' + what + ').');
+  window.addEventListener('error', event => failedToLoad(event.message || 'a script failed'));
+  const noWebAssembly = 'this browser does not run WebAssembly (or it is turned off), which ' +
+                        'the program needs.';
+  if (typeof WebAssembly !== 'object')
+    cannotStart(noWebAssembly);
+
+  // Code page 866, the program's character set, from the browser's own
+  // table: the byte of each character it has. The printable ASCII characters
+  // are themselves; control characters are keys, not text, and give nothing.
+  let cp866 = null;
+  const byteOf = new Map();
+  try {
+    cp866 = new TextDecoder('ibm866');
+    for (let byte = 0x20; byte < 0x7f; ++byte)
+      byteOf.set(String.fromCharCode(byte), byte);
+    const upper = cp866.decode(Uint8Array.from({ length: 128 }, (_, i) => 0x80 + i));
+    Array.from(upper).forEach((character, i) => byteOf.set(character, 0x80 + i));
+  } catch (error) {
+    cannotStart('this browser has no code page 866 (' + error.message + ').');
+  }
+  const text = bytes => (cp866 ? cp866.decode(bytes) : '');
+
+  // ---- The screen: the program's 640 x 480 picture, and the canvas that
+  // shows it as large as the stage allows, every device pixel drawn.
+  const picture = document.createElement('canvas');
+  picture.width = width;
+  picture.height = height;
+  const pictureContext = picture.getContext('2d', { alpha: false });
+  const enlarged = document.createElement('canvas');
+  const enlargedContext = enlarged.getContext('2d', { alpha: false });
+  const screen = canvas.getContext('2d', { alpha: false });
+  let painted = false;  // the program has given its picture
+  let fitted = false;   // the canvas has its size
+
+  // Sharp at any size: every screen pixel a whole block of device pixels at
+  // the next whole multiple at or above the size shown, smoothed down from
+  // there, so that an edge between two pixels blurs by at most one device
+  // pixel. A whole multiple is drawn block for block.
+  function paint() {
+    if (!painted || !fitted)
+      return;
+    const w = canvas.width;
+    const h = canvas.height;
+    const whole = Math.max(1, Math.ceil(Math.min(w / width, h / height) - 1e-9));
+    let from = picture;
+    if (whole > 1) {
+      if (enlarged.width !== width * whole) {
+        enlarged.width = width * whole;
+        enlarged.height = height * whole;
+      }
+      enlargedContext.imageSmoothingEnabled = false;
+      enlargedContext.drawImage(picture, 0, 0, enlarged.width, enlarged.height);
+      from = enlarged;
+    }
+    screen.imageSmoothingEnabled = from.width !== w || from.height !== h;
+    screen.imageSmoothingQuality = 'low';
+    screen.drawImage(from, 0, 0, w, h);
+  }
+
+  // The largest size with the screen's proportions that fits the stage, in
+  // whole device pixels, and at whole device pixels from the stage's corner
+  // (the page's): one canvas pixel on each device pixel.
   function fit() {
     const ratio = window.devicePixelRatio || 1;
     const box = stage.getBoundingClientRect();
-    const scale = Math.max(1, Math.floor(Math.min(box.width * ratio / width,
-                                                  box.height * ratio / height)));
-    canvas.style.width = (width * scale / ratio) + 'px';
-    canvas.style.height = (height * scale / ratio) + 'px';
+    const across = Math.round(box.width * ratio);
+    const down = Math.round(box.height * ratio);
+    const scale = Math.min(across / width, down / height);
+    const w = Math.max(1, Math.floor(width * scale));
+    const h = Math.max(1, Math.floor(height * scale));
+    canvas.style.width = (w / ratio) + 'px';
+    canvas.style.height = (h / ratio) + 'px';
+    canvas.style.marginLeft = (Math.floor((across - w) / 2) / ratio) + 'px';
+    canvas.style.marginTop = (Math.floor((down - h) / 2) / ratio) + 'px';
+    if (canvas.width !== w || canvas.height !== h || !fitted) {
+      canvas.width = w;
+      canvas.height = h;
+      fitted = true;
+      paint();
+    }
   }
+  // First when the page is laid out, before its first frame: fitting now
+  // would lay it out early, in the way of the program's start.
   new ResizeObserver(fit).observe(stage);
   window.addEventListener('resize', fit);  // zooming changes the device pixel ratio
-  fit();
+
+  // ---- Keys. Every code goes through one queue, in the order typed; the
+  // program takes what its own queue has room for, the rest waits here.
+  let buffer = 0;
+  let bufferSize = 0;
+  const waiting = [];
+
+  function flush() {
+    while (running && waiting.length > 0) {
+      const count = Math.min(waiting.length, bufferSize);
+      Module.HEAPU8.set(waiting.slice(0, count), buffer);
+      const taken = Module._catalogue_give(count);
+      waiting.splice(0, taken);
+      if (taken < count)
+        break;
+    }
+  }
+
+  function give(codes) {
+    if (!running)
+      return;
+    for (const code of codes)
+      waiting.push(code);
+    flush();
+  }
+
+  function giveText(typed) {
+    if (!typed || !Module._catalogue_takes_text(held))
+      return;
+    const codes = [];
+    for (const character of typed) {
+      const byte = byteOf.get(character);
+      if (byte !== undefined)
+        codes.push(byte);
+    }
+    give(codes);
+  }
 
   // Bit 0 Ctrl, 1 Alt (not AltGr), 2 Meta, 3 AltGr, as the program reads them.
   function modifiers(event) {
     const altGraph = event.getModifierState('AltGraph');
     return (event.ctrlKey ? 1 : 0) | (event.altKey && !altGraph ? 2 : 0) |
            (event.metaKey ? 4 : 0) | (altGraph ? 8 : 0);
-  }
-
-  // The program's buffer for the texts of an event: the key's name and its
-  // code in the first two quarters, typed text in the second half.
-  let eventTexts = 0;
-  function place(text, quarter, quarters) {
-    Module.stringToUTF8(text, eventTexts + quarter * 256, quarters * 256);
-    return eventTexts + quarter * 256;
-  }
-
-  function giveText(text) {
-    if (running && text)
-      Module._catalogue_text(place(text, 2, 2), held);
   }
 
   // Keys that give no text go to the program from keydown; it says whether
@@ -79,60 +188,138 @@
     }
     if (document.activeElement !== keys)
       keys.focus();  // so that the key's text, if any, comes to the field
-    const given = Module._catalogue_keydown(place(event.key, 0, 1), place(event.code, 1, 1), held);
-    if (given === 2)
+    Module.stringToUTF8(event.key, buffer, bufferSize / 2);
+    Module.stringToUTF8(event.code, buffer + bufferSize / 2, bufferSize / 2);
+    const given = Module._catalogue_keydown(held);
+    const count = (given >> 16) & 3;
+    if (count > 0)
+      give(count === 1 ? [given & 0xff] : [given & 0xff, (given >> 8) & 0xff]);
+    if (given & (1 << 18))
       event.preventDefault();
   });
   document.addEventListener('keyup', event => { held = modifiers(event); });
   window.addEventListener('blur', () => { held = 0; });
 
-  // Text comes from the field's input events: typed, from a layout or an
-  // input method. The field stays empty.
+  // The field holds the line the program is reading, as the program has it,
+  // for screen readers and for on-screen keyboards, which delete only where
+  // there is text. What the user does to it goes to the program as keys and
+  // the field is put back: the program's echo of those keys updates it.
+  let line = '';
+  let composing = false;
+  function showLine() {
+    if (!composing && keys.value !== line)
+      keys.value = line;
+  }
+  // Where the browser changed the field itself (an input method's text, a
+  // browser without beforeinput): the difference as keys.
+  function takeField() {
+    const now = keys.value;
+    let same = 0;
+    while (same < now.length && same < line.length && now[same] === line[same])
+      ++same;
+    const erased = Array.from(line.slice(same)).length;
+    give(new Array(erased).fill(8));
+    giveText(now.slice(same));
+    keys.value = line;
+  }
+  const textInputs = ['insertText', 'insertFromPaste', 'insertFromDrop', 'insertReplacementText',
+                      'insertFromYank'];
   keys.addEventListener('beforeinput', event => {
-    if (event.inputType === 'insertText' && !event.isComposing) {
-      event.preventDefault();
-      giveText(event.data);
-    } else if (event.inputType !== 'insertCompositionText' && event.cancelable) {
-      event.preventDefault();  // pasting, deleting, undoing: no keys
-    }
+    if (event.isComposing || event.inputType === 'insertCompositionText')
+      return;  // the input method's; its text comes when it is done
+    if (!event.cancelable)
+      return;  // taken from the field afterwards
+    event.preventDefault();
+    if (textInputs.includes(event.inputType))
+      giveText(event.data ?? event.dataTransfer?.getData('text/plain') ?? '');
+    else if (event.inputType === 'deleteContentBackward')
+      give([8]);
+    else if (event.inputType === 'insertLineBreak' || event.inputType === 'insertParagraph')
+      give([13]);
+    // anything else (undoing, deleting forwards or by words) is no key
   });
   keys.addEventListener('input', event => {
-    // Only where beforeinput could not keep the text out of the field.
-    if (event.isComposing)
+    if (!event.isComposing && !composing)
+      takeField();
+  });
+  keys.addEventListener('compositionstart', () => { composing = true; });
+  keys.addEventListener('compositionend', () => {
+    composing = false;
+    takeField();
+  });
+
+  // A tap or a click on the page gives the keys to the program. On a touch
+  // screen the focus has to move after the tap's emulated mouse press, which
+  // comes after pointerup and would take it back to the page: so on click.
+  // Moving it away and back opens an on-screen keyboard that was put away.
+  document.addEventListener('click', event => {
+    if (!running || event.target.closest('a, button, input, summary'))
       return;
-    if (event.inputType === 'insertText')
-      giveText(keys.value);
-    keys.value = '';
+    if (document.activeElement === keys)
+      keys.blur();
+    keys.focus({ preventScroll: true });
   });
-  keys.addEventListener('compositionend', event => {
-    giveText(event.data);
-    keys.value = '';
+  // The command buttons give their key and leave the focus where it was,
+  // so that an on-screen keyboard stays open.
+  for (const button of document.querySelectorAll('#command-keys button')) {
+    button.addEventListener('pointerdown', event => event.preventDefault());
+    button.addEventListener('mousedown', event => event.preventDefault());
+    button.addEventListener('click', () => give([button.textContent.charCodeAt(0)]));
+  }
+  byId('restart').addEventListener('click', () => location.reload());
+
+  // ---- Leaving the page: the table lives only here until downloaded.
+  let unsaved = false;           // the table differs from the latest save
+  let notDownloaded = false;     // the latest save was not downloaded
+  window.addEventListener('beforeunload', event => {
+    if ((running && unsaved) || notDownloaded) {
+      event.preventDefault();
+      event.returnValue = '';
+    }
   });
-  // Wherever the user clicks, the keys keep going to the program.
-  document.addEventListener('pointerup', event => {
-    if (running && !event.target.closest('a, button'))
-      keys.focus();
-  });
-  document.getElementById('restart').addEventListener('click', () => location.reload());
+  download.addEventListener('click', () => { notDownloaded = false; });
 
   window.Module = {
     // The program's hooks (web_page.cpp).
-    // Colour numbers through the palette into the image, whose words are
-    // RGBA bytes in little-endian order.
-    cataloguePresent(pixels, palette) {
-      for (let i = 0; i < 16; ++i)
-        colours[i] = 0xff000000 | (palette[3 * i + 2] << 16) | (palette[3 * i + 1] << 8) |
-                     palette[3 * i];
-      for (let i = 0; i < pixels.length; ++i)
-        imageWords[i] = colours[pixels[i] & 15];
-      context.putImageData(image, 0, 0);
+    cataloguePresent(image) {
+      pictureContext.putImageData(image, 0, 0);
+      painted = true;
+      paint();
     },
     // Beside the canvas, and in the tab's title as in the window's.
-    catalogueMessage(text) {
-      message.textContent = text;
-      message.hidden = text === '';
-      document.title = text === '' ? 'catalogue' : 'catalogue - ' + text;
+    catalogueMessage(shown) {
+      message.textContent = shown;
+      message.hidden = shown === '';
+      document.title = shown === '' ? 'catalogue' : 'catalogue - ' + shown;
     },
+    catalogueShowPrompt(bytes) {
+      const prompt = text(bytes);
+      // A live region speaks what changes in it: a prompt that comes again
+      // is spoken again as it is written anew.
+      spoken.textContent = '';
+      spoken.textContent = prompt;
+      keys.setAttribute('aria-label', prompt || 'Command keys');
+    },
+    catalogueShowTyped(bytes) {
+      line = text(bytes);
+      showLine();
+    },
+    // Six fields a row, each its length in a byte and then its bytes.
+    catalogueShowTable(fields) {
+      const rows = [];
+      for (let at = 0; at < fields.length;) {
+        const row = document.createElement('tr');
+        for (let column = 0; column < 6 && at < fields.length; ++column) {
+          const cell = document.createElement('td');
+          cell.textContent = text(fields.subarray(at + 1, at + 1 + fields[at]));
+          at += 1 + fields[at];
+          row.append(cell);
+        }
+        rows.push(row);
+      }
+      tableRows.replaceChildren(...rows);
+    },
+    catalogueShowUnsaved(changed) { unsaved = changed; },
     catalogueFileSaved(name, bytes) {
       if (downloadUrl)
         URL.revokeObjectURL(downloadUrl);
@@ -143,12 +330,17 @@
       savedWhen.textContent = '(saved ' + new Date().toLocaleTimeString() + ', ' +
                               bytes.length + ' bytes)';
       saved.hidden = false;
+      notDownloaded = true;
     },
     catalogueNextKey() {
-      return new Promise(resolve => {
-        resume = resolve;
+      return new Promise(go => {
+        resume = go;
         document.body.dataset.program = 'waiting';
-        whenWaiting.splice(0).forEach(tell => tell());
+        // Keys the program had no room for, once it has stopped to wait.
+        if (waiting.length > 0)
+          Promise.resolve().then(flush);
+        else
+          tellWaiting();
       });
     },
     catalogueKeyReady() {
@@ -162,34 +354,50 @@
     // Resolves once the program has taken every key so far and waits for the
     // next (the canvas is then up to date), or has ended.
     whenWaiting() {
-      return new Promise(tell => (resume || over ? tell() : whenWaiting.push(tell)));
+      return new Promise(tell => ((resume && waiting.length === 0) || over
+        ? tell() : whenWaiting.push(tell)));
     },
     catalogueEnded() {
       document.body.dataset.program = 'ended';
       over = true;
-      whenWaiting.splice(0).forEach(tell => tell());
       running = false;
+      waiting.length = 0;
+      tellWaiting();
       state.hidden = true;
       canvas.classList.add('ended');
       endedNotice.hidden = false;
       keys.blur();
-      document.getElementById('restart').focus();
+      byId('restart').focus();
     },
 
     arguments: [],
     onRuntimeInitialized() {
-      eventTexts = Module._catalogue_event_texts();
+      if (over)
+        return;
+      buffer = Module._catalogue_buffer();
+      bufferSize = Module._catalogue_buffer_size();
       running = true;
       state.textContent = 'Running: type on the keyboard.';
-      keys.focus();
+      document.body.classList.add('running');
+      // The field has had the focus from the start (autofocus): focusing it
+      // here would lay the page out before its first frame.
     },
     onAbort(what) {
+      if (!running) {
+        if (typeof WebAssembly !== 'object')
+          cannotStart(noWebAssembly);
+        else
+          failedToLoad(what);
+        return;
+      }
       running = false;
       over = true;
-      whenWaiting.splice(0).forEach(tell => tell());
+      tellWaiting();
       state.textContent = 'The program stopped with an error: ' + what;
+      state.classList.add('failed');
+      state.hidden = false;
     },
-    print(text) { console.log(text); },
-    printErr(text) { console.warn(text); },
+    print(output) { console.log(output); },
+    printErr(output) { console.warn(output); },
   };
 })();

@@ -1,15 +1,22 @@
 // The web page front end: in the browser build this is the program's window.
 // The screen is painted on the page's canvas and the keys come from its
-// keyboard events, which the page (web/page.js) hands to the functions
-// exported below; the translation to codes is the one the window uses.
+// keyboard and input events, which the page (page.js) hands to the functions
+// exported below; the translation of keys to codes is the one the window
+// uses, and typed text arrives already in code page 866, converted by the
+// page with the browser's own table (so the C library's converter, and its
+// tables, stay out of the page).
 //
 // Waiting for a key suspends the program (the build links with ASYNCIFY):
 // wait_key awaits a promise that the next key resolves, so the page does
 // nothing at all while the program waits. The canvas is painted only then,
 // and only when the picture changed.
-#include "frontends/key_codes.hpp"
-#include "frontends/web/web_keys.hpp"
+//
+// For screen readers the page also mirrors, as text, what the screen shows:
+// the prompt, the line typed after it, the table and the messages.
 #include "frontends/interactive.hpp"
+#include "frontends/pending_keys.hpp"
+#include "frontends/web/typed_line.hpp"
+#include "frontends/web/web_keys.hpp"
 
 #include <emscripten/em_js.h>
 #include <emscripten/emscripten.h>
@@ -21,12 +28,25 @@
 #include <cstdint>
 #include <string>
 
-// The page's side: functions it sets on Module (see web/page.js).
-EM_JS(void, page_present, (const std::uint8_t* pixels, int count, const std::uint8_t* palette), {
-    Module.cataloguePresent(HEAPU8.subarray(pixels, pixels + count),
-                            HEAPU8.subarray(palette, palette + 48));
+// The page's side: functions it sets on Module (see page.js).
+// The picture as the canvas takes it: RGBA bytes, `width` x `height`.
+EM_JS(void, page_present, (const std::uint32_t* rgba, int width, int height), {
+    Module.cataloguePresent(new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba,
+                                                                width * height * 4),
+                                          width, height));
 });
 EM_JS(void, page_message, (const char* text), { Module.catalogueMessage(UTF8ToString(text)); });
+// Texts of the screen as code page 866 bytes, which the page decodes.
+EM_JS(void, page_prompt, (const char* bytes, int count), {
+    Module.catalogueShowPrompt(HEAPU8.subarray(bytes, bytes + count));
+});
+EM_JS(void, page_typed, (const char* bytes, int count), {
+    Module.catalogueShowTyped(HEAPU8.subarray(bytes, bytes + count));
+});
+EM_JS(void, page_table, (const char* fields, int count), {
+    Module.catalogueShowTable(HEAPU8.subarray(fields, fields + count));
+});
+EM_JS(void, page_unsaved, (int unsaved), { Module.catalogueShowUnsaved(unsaved !== 0); });
 EM_JS(void, page_file_saved, (const char* name), {
     const path = UTF8ToString(name);
     Module.catalogueFileSaved(path, FS.readFile(path));
@@ -40,12 +60,10 @@ EM_ASYNC_JS(void, page_next_key, (), { await Module.catalogueNextKey(); });
 namespace frontends {
 namespace {
 
-static_assert(sizeof(gfx::Palette) == 3 * gfx::colour_count, "the page reads the palette as RGB bytes");
-
 constexpr char saved_file[] = "data.dat";
 
 class WebPage;
-// The page's keyboard events go to the program's front end, while it has one.
+// The page's events go to the program's front end, while it has one.
 WebPage* the_page = nullptr;
 
 class WebPage final : public gfx::Frontend {
@@ -63,10 +81,9 @@ public:
     std::optional<std::uint8_t> wait_key(const gfx::Surface& screen) override
     {
         offer_saved_file();
-        while (count_ == 0) {
+        while (keys_.empty()) {
             if (screen.version() != presented_ || !painted_) {
-                page_present(screen.pixels().data(), static_cast<int>(screen.pixels().size()),
-                             &screen.palette()[0].r);
+                present(screen);
                 presented_ = screen.version();
                 painted_ = true;
             }
@@ -76,9 +93,9 @@ public:
             page_message("");
             message_shown_ = false;
         }
-        const std::uint8_t code = queue_[first_];
-        first_ = (first_ + 1) % queue_.size();
-        --count_;
+        const auto code = static_cast<std::uint8_t>(keys_.pop());
+        if (typed_.read(code))
+            page_typed(typed_.text().data(), static_cast<int>(typed_.text().size()));
         return code;
     }
 
@@ -91,18 +108,57 @@ public:
         message_shown_ = true;
     }
 
-    // Queues the codes; false when there was no room for them.
-    bool push(const KeyCodes& codes)
+    void show_prompt(std::string_view prompt) override
     {
-        if (count_ + codes.count > queue_.size())
-            return false;
-        for (std::uint8_t i = 0; i < codes.count; ++i)
-            queue_[(first_ + count_++) % queue_.size()] = codes.code[i];
-        page_key_ready();
-        return true;
+        typed_.start(!prompt.empty());
+        page_prompt(prompt.data(), static_cast<int>(prompt.size()));
+        page_typed("", 0);
+    }
+
+    // Each field as its length in one byte, then its bytes: the page needs
+    // no separator that a field could hold.
+    void show_table(std::span<const gfx::RowText> rows) override
+    {
+        table_.clear();
+        for (const gfx::RowText& row : rows)
+            for (std::string_view field : row.fields) {
+                table_.push_back(static_cast<char>(field.size() < 255 ? field.size() : 255));
+                table_.append(field.substr(0, 255));
+            }
+        page_table(table_.data(), static_cast<int>(table_.size()));
+    }
+
+    void show_unsaved(bool unsaved) override { page_unsaved(unsaved ? 1 : 0); }
+
+    // Queues as many of the codes as there is room for; says how many.
+    std::size_t give(const std::uint8_t* codes, std::size_t count)
+    {
+        std::size_t taken = 0;
+        while (taken < count && keys_.room() > 0)
+            keys_.push(codes[taken++]);
+        if (taken > 0)
+            page_key_ready();
+        return taken;
     }
 
 private:
+    // Colour numbers through the palette into RGBA words (little-endian:
+    // red in the lowest byte), here rather than in the page's script, which
+    // runs slower while it starts.
+    void present(const gfx::Surface& screen)
+    {
+        std::array<std::uint32_t, gfx::colour_count> words;
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            const gfx::Rgb colour = screen.palette()[i];
+            words[i] = 0xff000000u | std::uint32_t{colour.b} << 16 | std::uint32_t{colour.g} << 8 |
+                       colour.r;
+        }
+        const auto pixels = screen.pixels();
+        for (std::size_t i = 0; i < pixels.size(); ++i)
+            rgba_[i] = words[pixels[i] & (gfx::colour_count - 1)];
+        page_present(rgba_.data(), gfx::screen_width, gfx::screen_height);
+    }
+
     // After a save the page gets the new file to offer for download. Every
     // save makes a new file that replaces the old one, so its identity (or
     // else its size and time) tells whether one happened since the last key.
@@ -122,12 +178,14 @@ private:
         page_file_saved(saved_file);
     }
 
-    std::array<std::uint8_t, 1024> queue_{};
-    std::size_t first_ = 0, count_ = 0;
+    std::array<std::uint32_t, gfx::screen_width * gfx::screen_height> rgba_{};
+    PendingKeys keys_;
+    TypedLine typed_;
     std::uint64_t presented_ = 0;
     bool painted_ = false;
     std::string message_;
     bool message_shown_ = false;
+    std::string table_;
     struct stat saved_ {};
     bool has_saved_ = false;
 };
@@ -153,37 +211,48 @@ std::unique_ptr<gfx::Frontend> open_interactive(const WindowOptions& /*options*/
 
 }  // namespace frontends
 
-// Called by the page, which writes the texts of the events into the buffer
-// (UTF-8, NUL-terminated) first. `held` has bit 0 for Ctrl, 1 for Alt (not
-// AltGr), 2 for Meta and 3 for AltGr.
+// Called by the page. `held` has bit 0 for Ctrl, 1 for Alt (not AltGr), 2 for
+// Meta and 3 for AltGr.
 extern "C" {
 
 namespace {
-char event_texts[1024];
+// Where the page writes what it hands over: the names of a key, or codes.
+std::uint8_t page_buffer[1024];
 }
 
-EMSCRIPTEN_KEEPALIVE char* catalogue_event_texts() { return event_texts; }
+EMSCRIPTEN_KEEPALIVE std::uint8_t* catalogue_buffer() { return page_buffer; }
+EMSCRIPTEN_KEEPALIVE int catalogue_buffer_size() { return sizeof page_buffer; }
 
-// A keydown event. Returns 0 when it gave the program nothing, 1 when it gave
-// codes and the browser's action for the key stays, 2 when it gave codes and
-// the page is to prevent that action.
-EMSCRIPTEN_KEEPALIVE int catalogue_keydown(const char* key, const char* code, int held)
+// The codes of a keydown event whose KeyboardEvent.key and .code the page
+// wrote into the buffer, NUL-terminated, at 0 and at 512. Returns the count
+// of codes in bits 16-17, the first code in bits 0-7, the second in 8-15,
+// and in bit 18 whether the page is to prevent the browser's action.
+EMSCRIPTEN_KEEPALIVE int catalogue_keydown(int held)
 {
-    const frontends::KeydownCodes given = frontends::codes_for_keydown(key, code, frontends::modifiers(held));
-    if (given.codes.count == 0 || !frontends::the_page || !frontends::the_page->push(given.codes))
+    const auto* names = reinterpret_cast<const char*>(page_buffer);
+    const frontends::KeydownCodes given =
+        frontends::codes_for_keydown(names, names + sizeof page_buffer / 2, frontends::modifiers(held));
+    return given.codes.code[0] | given.codes.code[1] << 8 | given.codes.count << 16 |
+           (given.prevent_default ? 1 << 18 : 0);
+}
+
+// Whether text typed while `held` reaches the program.
+EMSCRIPTEN_KEEPALIVE int catalogue_takes_text(int held)
+{
+    return frontends::text_reaches_program(frontends::modifiers(held)) ? 1 : 0;
+}
+
+// Gives the program the first `count` codes in the buffer, in order, as far
+// as its queue has room; returns how many it took (none once it has ended).
+// The page keeps the rest until the program has read what it took.
+EMSCRIPTEN_KEEPALIVE int catalogue_give(int count)
+{
+    if (!frontends::the_page || count < 0)
         return 0;
-    return given.prevent_default ? 2 : 1;
-}
-
-// Text from an input event, UTF-8; its characters become code page 866 codes.
-EMSCRIPTEN_KEEPALIVE void catalogue_text(const char* utf8, int held)
-{
-    if (!frontends::the_page || !frontends::text_reaches_program(frontends::modifiers(held)))
-        return;
-    std::uint8_t bytes[64];
-    const std::size_t count = frontends::text_to_cp866(utf8, bytes, sizeof bytes);
-    for (std::size_t i = 0; i < count; ++i)
-        frontends::the_page->push({1, {bytes[i], 0}});
+    const std::size_t wanted = static_cast<std::size_t>(count) < sizeof page_buffer
+                                   ? static_cast<std::size_t>(count)
+                                   : sizeof page_buffer;
+    return static_cast<int>(frontends::the_page->give(page_buffer, wanted));
 }
 
 }  // extern "C"

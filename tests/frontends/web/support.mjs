@@ -1,14 +1,15 @@
-// What the page's tests share: a server for the built page on 127.0.0.1,
-// Debian's Chromium driven by Playwright, the native program run on the same
-// keys, and reading its screenshots back.
+// What the page's tests share: a server for the built page on 127.0.0.1 (or
+// the page as a file), Debian's Chromium driven by Playwright, the native
+// program run on the same keys, and reading its screenshots back.
 import { spawnSync } from 'node:child_process';
 import { accessSync, constants, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync,
          createReadStream } from 'node:fs';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { delimiter, dirname, extname, join, normalize, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 import { inflateSync } from 'node:zlib';
+import { after, before } from 'node:test';
 import { chromium } from 'playwright-core';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -17,6 +18,8 @@ const source = resolve(here, '..', '..', '..');
 // The folder web.sh builds the page into, and the native executable.
 export const pageDir = process.env.CATALOGUE_WEB_DIR ?? join(source, 'build-web', 'bin');
 export const executable = process.env.CATALOGUE_EXECUTABLE ?? join(source, 'build', 'bin', 'catalogue');
+// The page is one file: this is how it is opened from a disk.
+export const pageFileUrl = pathToFileURL(join(resolve(pageDir), 'index.html')).href;
 
 const types = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.css': 'text/css',
@@ -26,9 +29,8 @@ const types = {
 // Serves `dir` on 127.0.0.1 on a free port; resolves to { url, close }.
 export function servePage(folder = pageDir) {
   const dir = resolve(folder);
-  for (const file of ['index.html', 'page.js', 'page.css', 'catalogue.js', 'catalogue.wasm'])
-    if (!existsSync(join(dir, file)))
-      throw new Error(`${join(dir, file)} is missing: build the page with ./web.sh build`);
+  if (!existsSync(join(dir, 'index.html')))
+    throw new Error(`${join(dir, 'index.html')} is missing: build the page with ./web.sh build`);
   const server = createServer((request, response) => {
     const path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname));
     const file = join(dir, path === '/' ? 'index.html' : path);
@@ -66,16 +68,46 @@ export function launchBrowser() {
   return chromium.launch({ executablePath: onPath('chromium'), args });
 }
 
-// Opens the page and waits until the program waits for its first key.
-export async function openProgram(browser, url, viewport = { width: 1200, height: 800 },
-                                  deviceScaleFactor = 1) {
-  const context = await browser.newContext({ viewport, deviceScaleFactor, acceptDownloads: true });
+// The page's server and the browser of a test file, started before its
+// tests and closed after them: { server, browser } once started.
+export function pageAndBrowser() {
+  const shared = {};
+  before(async () => {
+    shared.server = await servePage();
+    shared.browser = await launchBrowser();
+  });
+  after(async () => {
+    await shared.browser?.close();
+    await shared.server?.close();
+  });
+  return shared;
+}
+
+// Opens the page and waits until the program waits for its first key. The
+// viewport shows the screen at exactly 640 x 480 CSS pixels unless given;
+// `device` adds Playwright's context options (hasTouch, isMobile).
+export async function openProgram(browser, url, viewport = { width: 1000, height: 480 },
+                                  deviceScaleFactor = 1, device = {}) {
+  const context = await browser.newContext({ viewport, deviceScaleFactor, acceptDownloads: true,
+                                             ...device });
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', error => errors.push(error.message));
   await page.goto(url);
   await settled(page);
   return { context, page, errors };
+}
+
+// The phone the page's touch tests use: 390 x 844 CSS pixels, 3 device
+// pixels each, a touch screen.
+export const phone = [{ width: 390, height: 844 }, 3, { hasTouch: true, isMobile: true }];
+
+// Clicks the page's download link; the bytes of the data.dat it gives.
+export async function downloadSaved(page) {
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download')]);
+  if (download.suggestedFilename() !== 'data.dat')
+    throw new Error(`the download is named ${download.suggestedFilename()}, not data.dat`);
+  return readFileSync(await download.path());
 }
 
 // Resolves once the program has taken every key given so far and waits for
@@ -207,17 +239,53 @@ export function paletteRgb(png) {
 
 // The canvas as RGB bytes, read back from the page.
 export async function canvasRgb(page) {
-  const base64 = await page.evaluate(() => {
+  const [width, height, base64] = await page.evaluate(() => {
     const canvas = document.getElementById('screen');
     const rgba = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
     let text = '';
     for (let i = 0; i < rgba.length; i += 4)
       text += String.fromCharCode(rgba[i], rgba[i + 1], rgba[i + 2]);
-    return btoa(text);
+    return [canvas.width, canvas.height, btoa(text)];
   });
-  const size = await page.evaluate(() => [document.getElementById('screen').width,
-                                          document.getElementById('screen').height]);
-  return { width: size[0], height: size[1], pixels: Buffer.from(base64, 'base64') };
+  return { width, height, pixels: Buffer.from(base64, 'base64') };
+}
+
+// The program's 640 x 480 picture as the canvas shows it at a whole multiple
+// of its size: every block of the canvas must be one colour.
+export async function screenRgb(page) {
+  const shown = await canvasRgb(page);
+  const scale = shown.width / 640;
+  if (!Number.isInteger(scale) || shown.height !== 480 * scale)
+    throw new Error(`the canvas is ${shown.width} x ${shown.height}, no whole multiple of the screen`);
+  const pixels = Buffer.alloc(640 * 480 * 3);
+  for (let y = 0; y < shown.height; ++y)
+    for (let x = 0; x < shown.width; ++x) {
+      const from = (y * shown.width + x) * 3;
+      const to = (Math.floor(y / scale) * 640 + Math.floor(x / scale)) * 3;
+      if (x % scale === 0 && y % scale === 0)
+        shown.pixels.copy(pixels, to, from, from + 3);
+      else if (shown.pixels.compare(pixels, to, to + 3, from, from + 3) !== 0)
+        throw new Error(`the canvas's block of screen pixel (${Math.floor(x / scale)}, ` +
+                        `${Math.floor(y / scale)}) is not one colour`);
+    }
+  return { width: 640, height: 480, pixels };
+}
+
+// Each character's code page 866 byte by iconv, the C library's converter,
+// for text that has one for every character.
+export function iconvCp866(text) {
+  const run = spawnSync('iconv', ['-f', 'UTF-8', '-t', 'CP866'], { input: text });
+  if (run.error) throw run.error;
+  if (run.status !== 0) throw new Error(`iconv: ${run.stderr}`);
+  return run.stdout;
+}
+
+// The characters iconv decodes code page 866 bytes to.
+export function iconvFromCp866(bytes) {
+  const run = spawnSync('iconv', ['-f', 'CP866', '-t', 'UTF-8'], { input: Buffer.from(bytes) });
+  if (run.error) throw run.error;
+  if (run.status !== 0) throw new Error(`iconv: ${run.stderr}`);
+  return run.stdout.toString('utf8');
 }
 
 // Where two RGB pictures differ: null when they are the same.

@@ -1,0 +1,151 @@
+// The web page in Debian's Chromium (headless): its size raw and gzipped,
+// the time from navigation to the program's first frame on the canvas, and
+// the CPU the browser spends while the page sits idle, each beside a floor
+// measured in the same run: a bare page that puts one 640 x 480 picture on a
+// canvas, and a blank page with (and without) a focused text field.
+//   ./web.sh build && (cd tests/frontends/web && npm ci) && node bench/page.mjs [ROUNDS] [IDLE_SECONDS]
+import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { gzipSync } from 'node:zlib';
+import { launchBrowser, pageDir, servePage } from '../tests/frontends/web/support.mjs';
+
+const rounds = Number(process.argv[2] ?? 15);
+const idleSeconds = Number(process.argv[3] ?? 10);
+const sizeAimBytes = 60 * 1024;
+
+const median = values => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const ms = value => `${value.toFixed(1)} ms`;
+
+// ---- Size
+const page = readFileSync(join(pageDir, 'index.html'));
+const gzipped = gzipSync(page, { level: 9 }).length;
+console.log('== size of index.html (everything the page needs)');
+console.log(`raw ${page.length} bytes, gzip -9 ${gzipped} bytes ` +
+            `(${(gzipped / 1024).toFixed(1)} KiB; ${(gzipped / sizeAimBytes).toFixed(2)}x the ` +
+            '60 KiB aim)');
+
+// ---- Time to the first frame. The hook notes when the page first draws on
+// a canvas in the document, then when the browser next renders a frame.
+const floorDir = mkdtempSync(join(tmpdir(), 'catalogue-bench-page-'));
+writeFileSync(join(floorDir, 'index.html'), `<!doctype html><meta charset="utf-8">
+<canvas id="screen" width="640" height="480"></canvas><script>
+const context = document.getElementById('screen').getContext('2d', { alpha: false });
+const image = context.createImageData(640, 480);
+new Uint32Array(image.data.buffer).fill(0xff0000aa);
+context.putImageData(image, 0, 0);
+</script>`);
+
+function noteFirstFrame() {
+  const note = context => {
+    if (window.firstDrawnMs === undefined && context.canvas.isConnected) {
+      window.firstDrawnMs = performance.now();
+      requestAnimationFrame(() => setTimeout(() => { window.firstFrameMs = performance.now(); }));
+    }
+  };
+  const prototype = CanvasRenderingContext2D.prototype;
+  for (const name of ['drawImage', 'putImageData']) {
+    const original = prototype[name];
+    prototype[name] = function (...args) {
+      const result = original.apply(this, args);
+      note(this);
+      return result;
+    };
+  }
+}
+
+const browser = await launchBrowser();
+const ours = await servePage();
+const floor = await servePage(floorDir);
+
+async function firstFrame(url) {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 960 } });
+  try {
+    const tab = await context.newPage();
+    await tab.addInitScript(noteFirstFrame);
+    await tab.goto(url, { waitUntil: 'load' });
+    await tab.waitForFunction(() => window.firstFrameMs !== undefined);
+    return await tab.evaluate(() => [window.firstDrawnMs, window.firstFrameMs]);
+  } finally {
+    await context.close();
+  }
+}
+
+console.log(`== navigation to the first frame on the canvas, medians of ${rounds} rounds`);
+await firstFrame(ours.url);  // the browser's own start-up is no part of either
+const oursTimes = [], floorTimes = [];
+for (let i = 0; i < rounds; ++i) {
+  oursTimes.push(await firstFrame(ours.url));
+  floorTimes.push(await firstFrame(floor.url));
+}
+const drawn = median(oursTimes.map(t => t[0])), shown = median(oursTimes.map(t => t[1]));
+const floorDrawn = median(floorTimes.map(t => t[0])), floorShown = median(floorTimes.map(t => t[1]));
+console.log(`page:  drawn ${ms(drawn)}, in a rendered frame ${ms(shown)}`);
+console.log(`floor: drawn ${ms(floorDrawn)}, in a rendered frame ${ms(floorShown)} ` +
+            '(a bare page putting one picture on a canvas)');
+console.log(`ratio: ${(shown / floorShown).toFixed(2)}x the floor; aim: under 60 ms`);
+
+// ---- Idle CPU: every process of the browser, from /proc, while one page
+// sits idle.
+const ticksPerSecond = 100;
+function browserProcesses() {
+  const root = process.pid;  // the browser runs as a child of this script
+  const parents = new Map();
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, 'latin1');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      parents.set(Number(entry), { parent: Number(fields[1]),
+                                   ticks: Number(fields[11]) + Number(fields[12]) });
+    } catch {
+      // gone meanwhile
+    }
+  }
+  let ticks = 0;
+  for (const [pid, info] of parents) {
+    for (let at = pid; at > 1; at = parents.get(at)?.parent ?? 0)
+      if (at === root) {
+        ticks += info.ticks;
+        break;
+      }
+  }
+  return ticks;
+}
+
+async function idleCpu(url, prepare) {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 960 } });
+  try {
+    const tab = await context.newPage();
+    await tab.goto(url);
+    if (prepare) await prepare(tab);
+    await new Promise(done => setTimeout(done, 1000));
+    const before = browserProcesses();
+    await new Promise(done => setTimeout(done, idleSeconds * 1000));
+    return (browserProcesses() - before) / ticksPerSecond / idleSeconds * 100;
+  } finally {
+    await context.close();
+  }
+}
+
+const running = tab => tab.evaluate(() => window.Module.whenWaiting());
+const focusedField = tab => tab.setContent('<input id="f" style="font-size:16px">')
+  .then(() => tab.focus('#f'));
+console.log(`== CPU of all the browser's processes while idle, ${idleSeconds} s each (% of a core)`);
+const idle = {
+  page: await idleCpu(ours.url, running),
+  caretShown: await idleCpu(ours.url, tab => running(tab).then(() => tab.addStyleTag({
+    content: '#keys { caret-color: auto !important; opacity: 1 !important; }' }))),
+  blank: await idleCpu('about:blank'),
+  field: await idleCpu('about:blank', focusedField),
+};
+console.log(`page (focused field, caret hidden): ${idle.page.toFixed(2)} %`);
+console.log(`the same page with its caret shown:  ${idle.caretShown.toFixed(2)} %`);
+console.log(`floor, a blank page:                 ${idle.blank.toFixed(2)} %`);
+console.log(`a blank page with a focused field:   ${idle.field.toFixed(2)} %`);
+console.log(`page above the blank floor: ${(idle.page - idle.blank).toFixed(2)} points`);
+
+await floor.close();
+await ours.close();
+await browser.close();
+rmSync(floorDir, { recursive: true, force: true });
