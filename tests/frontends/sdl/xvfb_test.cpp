@@ -367,6 +367,30 @@ TEST_F(WindowTest, AltEnterFillsTheDisplayAndComesBack)
     EXPECT_EQ(exit_status(), 0);
 }
 
+TEST_F(WindowTest, UncoveredWindowShowsItsPictureAgain)
+{
+    // Xvfb keeps no covered pixels: what another window hid must be put back.
+    if (run_shell("command -v xlogo >/dev/null") != 0)
+        GTEST_SKIP() << "xlogo (x11-apps) is not installed";
+    const PngImage start = read_png(key_script_screenshot(""));
+    open_window();
+    EXPECT_EQ(wait_for_picture(start, 1280, 960, {0, 0, 1280, 960}), 0u);
+    const pid_t cover = fork();
+    if (cover == 0) {
+        execlp("xlogo", "xlogo", "-geometry", "900x700+100+100", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ASSERT_GT(cover, 0);
+    std::string out;
+    const int found = run_shell("timeout 60 xdotool search --sync --onlyvisible --class xlogo", out);
+    kill(cover, SIGTERM);
+    waitpid(cover, nullptr, 0);
+    ASSERT_EQ(found, 0) << "xlogo's window did not show";
+    EXPECT_EQ(wait_for_picture(start, 1280, 960, {0, 0, 1280, 960}), 0u);
+    type("x");
+    EXPECT_EQ(exit_status(), 0);
+}
+
 TEST_F(WindowTest, MessageShowsInTheWindowAndTitleUntilTheNextKey)
 {
     // A save where no data.dat can be made: a directory has its name.
