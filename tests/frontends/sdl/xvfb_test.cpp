@@ -326,6 +326,10 @@ TEST_F(WindowTest, ShowsTheScreenSharpAndWholeAtEverySize)
 {
     const PngImage start = read_png(key_script_screenshot(""));
     open_window();
+    // A window manager is asked to keep it at least as large as the screen.
+    std::string hints;
+    ASSERT_EQ(run_shell("xprop -id " + std::to_string(window_) + " WM_NORMAL_HINTS", hints), 0);
+    EXPECT_NE(hints.find("minimum size: 640 by 480"), std::string::npos) << hints;
     // 1280 x 1024 desktop: twice the screen.
     EXPECT_EQ(wait_for_picture(start, 1280, 960, {0, 0, 1280, 960}), 0u);
     expect_pictures(start, {
