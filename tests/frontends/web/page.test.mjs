@@ -303,15 +303,19 @@ test('a waiting page runs nothing and repaints only a changed picture', async ()
       watch(window, 'requestAnimationFrame');
       watch(CanvasRenderingContext2D.prototype, 'putImageData');
     });
-    // Waiting: no timer, no frame callback, no painting.
+    // Waiting: no timer, no frame callback, no painting; the field keeps the
+    // focus with no caret to blink (nothing selected).
     await new Promise(done => setTimeout(done, 1500));
     assert.deepEqual(await page.evaluate(() => window.activity), []);
+    assert.deepEqual(await page.evaluate(() => [document.activeElement.id,
+                                                getSelection().rangeCount]), ['keys', 0]);
     // A key the command loop ignores changes nothing, so nothing is painted.
     await typeSession(page, [type('z')]);
     assert.deepEqual(await page.evaluate(() => window.activity), []);
     // N changes the picture: it is painted, once.
     await typeSession(page, [type('n')]);
     assert.deepEqual(await page.evaluate(() => window.activity), ['putImageData']);
+    await page.waitForFunction(() => getSelection().rangeCount === 0);
   } finally {
     await context.close();
   }
