@@ -40,6 +40,7 @@
     over = true;
     state.textContent = 'The catalogue cannot start: ' + why;
     state.classList.add('failed');
+    document.body.classList.add('cannot-start');
     tellWaiting();
   }
   const failedToLoad = what => cannotStart('the program failed to load (' + what + ').');
@@ -177,7 +178,6 @@
   // the browser is to leave the key alone.
   document.addEventListener('keydown', event => {
     held = modifiers(event);
-    caretBack();
     if (!running || event.isComposing || event.keyCode === 229)
       return;
     if (event.key === 'Enter' && (held & 2)) {
@@ -187,10 +187,8 @@
         document.fullscreenElement ? document.exitFullscreen() : stage.requestFullscreen();
       return;
     }
-    if (document.activeElement !== keys) {
+    if (document.activeElement !== keys)
       keys.focus();  // so that the key's text, if any, comes to the field
-      caretBack();
-    }
     Module.stringToUTF8(event.key, buffer, bufferSize / 2);
     Module.stringToUTF8(event.code, buffer + bufferSize / 2, bufferSize / 2);
     const given = Module._catalogue_keydown(held);
@@ -246,24 +244,6 @@
       takeField();
   });
   keys.addEventListener('compositionstart', () => { composing = true; });
-
-  // A focused field blinks its caret, hidden or not, and so keeps the
-  // browser drawing while the page waits; with nothing selected it has no
-  // caret, and keeps the focus. A key puts the caret back before the
-  // browser acts on it, for an input method that starts from it, and once
-  // the browser is done with the key the caret goes again. Touch screens
-  // keep theirs: their keyboards have no key events to do that.
-  const keyEvents = matchMedia('(pointer: fine)');
-  function stopCaret() {
-    if (keyEvents.matches && !composing && document.activeElement === keys)
-      getSelection().removeAllRanges();
-  }
-  function caretBack() {
-    if (document.activeElement === keys && getSelection().rangeCount === 0)
-      keys.setSelectionRange(keys.value.length, keys.value.length);
-  }
-  keys.addEventListener('focus', stopCaret);
-  document.addEventListener('selectionchange', stopCaret);
   keys.addEventListener('compositionend', () => {
     composing = false;
     takeField();
@@ -356,7 +336,6 @@
     catalogueNextKey() {
       return new Promise(go => {
         resume = go;
-        stopCaret();
         document.body.dataset.program = 'waiting';
         // Keys the program had no room for, once it has stopped to wait.
         if (waiting.length > 0)

@@ -188,14 +188,16 @@ test('a page that cannot start says why in words', async () => {
       WebAssembly.compile = WebAssembly.instantiate = () => Promise.reject(new Error('damaged'));
     }, /cannot start.*failed to load.*damaged/],
   ]) {
-    const context = await web.browser.newContext();
+    const context = await web.browser.newContext({ viewport: { width: 700, height: 500 } });
     try {
       const page = await context.newPage();
       await page.addInitScript(breakIt);
       await page.goto(pageFileUrl);
       await page.waitForFunction(() => document.getElementById('state').classList.contains('failed'));
       assert.match(await page.textContent('#state'), said, what);
-      assert.equal(await page.isVisible('#state'), true, what);
+      // In sight on a narrow screen too, with no black screen above it.
+      const box = await page.locator('#state').boundingBox();
+      assert.ok(box && box.y + box.height <= 400, `${what}: the words at ${JSON.stringify(box)}`);
     } finally {
       await context.close();
     }
@@ -303,19 +305,15 @@ test('a waiting page runs nothing and repaints only a changed picture', async ()
       watch(window, 'requestAnimationFrame');
       watch(CanvasRenderingContext2D.prototype, 'putImageData');
     });
-    // Waiting: no timer, no frame callback, no painting; the field keeps the
-    // focus with no caret to blink (nothing selected).
+    // Waiting: no timer, no frame callback, no painting.
     await new Promise(done => setTimeout(done, 1500));
     assert.deepEqual(await page.evaluate(() => window.activity), []);
-    assert.deepEqual(await page.evaluate(() => [document.activeElement.id,
-                                                getSelection().rangeCount]), ['keys', 0]);
     // A key the command loop ignores changes nothing, so nothing is painted.
     await typeSession(page, [type('z')]);
     assert.deepEqual(await page.evaluate(() => window.activity), []);
     // N changes the picture: it is painted, once.
     await typeSession(page, [type('n')]);
     assert.deepEqual(await page.evaluate(() => window.activity), ['putImageData']);
-    await page.waitForFunction(() => getSelection().rangeCount === 0);
   } finally {
     await context.close();
   }
