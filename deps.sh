@@ -1,21 +1,42 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, when missing.
-# Sourced by run.sh and test.sh; uses sudo when not run as root.
+# The Debian packages each script needs, in lists, and install_missing_packages
+# to install those of them that are missing (through sudo when not run as
+# root). Sourced by run.sh, web.sh, package.sh, test.sh and bench/; each
+# installs only the lists it needs.
 set -euo pipefail
 
-catalogue_packages=(
-  clang libclang-rt-14-dev
+# Any build of the program: the compiler and CMake, libpng and zlib, the
+# console font the glyphs are made from, and what configuring the manual page
+# and the icons needs (gzip is essential; rsvg-convert renders the icons).
+catalogue_build_packages=(
   cmake g++ make pkg-config
-  dpkg-dev file desktop-file-utils man-db
-  libsdl2-dev libpng-dev zlib1g-dev console-setup-linux
-  libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xdotool x11-utils x11-apps x11-xkb-utils libx11-dev
-  librsvg2-bin            # renders the icons (a build step)
-  lintian python3-debian  # check the Debian package (tests)
+  libpng-dev zlib1g-dev console-setup-linux
+  librsvg2-bin
 )
-# The web page's build and its tests in a browser (web.sh, test.sh).
-catalogue_web_packages=(emscripten chromium)
-command -v npm >/dev/null || catalogue_web_packages+=(npm)
+# The window: SDL2, and Xlib to ask whether a window manager runs.
+catalogue_window_packages=(libsdl2-dev libx11-dev)
+# The web page's build (emscripten brings its Node.js, which looks for the
+# system's certificates); python3 serves it.
+catalogue_web_packages=(emscripten ca-certificates python3)
+# The Debian package: dpkg-buildflags, and dpkg-shlibdeps, which CPack runs
+# together with file(1).
+catalogue_package_packages=(dpkg-dev file)
+# The tests and the benchmarks: GoogleTest and Benchmark; clang's sanitizers
+# and libFuzzer; a private X server (xauth for xvfb-run), what types into it
+# and what looks at it (xwd), a second keyboard layout (setxkbmap) and
+# xdpyinfo; the manual page,
+# the desktop entry and the package checked (groff comes with man-db); the web
+# page's tests in Chromium, driven by Playwright from npm (which fetches it
+# over HTTPS); GNU time for the benchmarks' peak memory.
+catalogue_test_packages=(
+  libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev
+  xvfb xauth xdotool x11-apps x11-xkb-utils x11-utils
+  man-db desktop-file-utils lintian python3-debian
+  chromium ca-certificates
+  time
+)
+command -v npm >/dev/null || catalogue_test_packages+=(npm)
 
 install_missing_packages() {
   local missing=()
@@ -24,12 +45,10 @@ install_missing_packages() {
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -Eq 'install ok (installed|triggers-)' || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
-  echo "Installing Debian packages: ${missing[*]}"
+  echo "Installing Debian packages: ${missing[*]}" >&2
   local sudo=()
   [ "$(id -u)" -eq 0 ] || sudo=(sudo)
   "${sudo[@]}" apt-get update -qq
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends \
-    -o DPkg::Lock::Timeout=300 "${missing[@]}"
+    -o DPkg::Lock::Timeout=300 "${missing[@]}" >&2
 }
-
-install_missing_packages "${catalogue_packages[@]}"

@@ -7,6 +7,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 source ./deps.sh
+install_missing_packages "${catalogue_build_packages[@]}" "${catalogue_window_packages[@]}" \
+  "${catalogue_package_packages[@]}"
 eval "$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"
 # CMake has no place for CPPFLAGS (where _FORTIFY_SOURCE is): it goes with the
 # compiler's flags. Given on every run, so that a kept build-deb follows them.

@@ -3,9 +3,13 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 source ./deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCATALOGUE_WERROR=ON >/dev/null
+install_missing_packages "${catalogue_build_packages[@]}" "${catalogue_window_packages[@]}" \
+  "${catalogue_package_packages[@]}" "${catalogue_test_packages[@]}"
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCATALOGUE_WERROR=ON \
+  -DCATALOGUE_TESTS=ON -DCATALOGUE_BENCH=ON >/dev/null
 cmake --build build -j"$(nproc)"
 ctest --test-dir build --output-on-failure -j"$(nproc)"
+tests/docs/run_sh_test.sh "$PWD/run.sh"
 
 # The Debian package from its release build (hardened, in build-deb): lintian
 # and its contents; then installed with apt, started from its desktop entry

@@ -5,7 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 source ./deps.sh
-install_missing_packages "${catalogue_web_packages[@]}"
+# No window and no browser: the host build makes only the font generator.
+install_missing_packages "${catalogue_build_packages[@]}" "${catalogue_web_packages[@]}"
 # Emscripten's tools look for their Node modules here when Node is not Debian's.
 export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
 

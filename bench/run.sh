@@ -8,9 +8,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 source ./deps.sh
-install_missing_packages time
+install_missing_packages "${catalogue_build_packages[@]}" "${catalogue_window_packages[@]}" \
+  "${catalogue_test_packages[@]}"
 
-cmake --preset default >/dev/null
+cmake --preset default -DCATALOGUE_BENCH=ON >/dev/null
 cmake --build --preset default -j"$(nproc)" >/dev/null
 
 echo "== machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')"

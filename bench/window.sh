@@ -67,7 +67,8 @@ dosbox=(dosbox)
 dosbox_look=(0000AA 25)
 
 # start NAME: starts program NAME (ours or dosbox) in $dir, sets $app, and
-# sets $first_ms to its first frame.
+# sets $first_ms to its first frame and $first_cpu_ms to the CPU it had used
+# by then.
 start() {
   local -n command=$1 look=${1}_look
   local begin
@@ -79,6 +80,7 @@ start() {
     cat "$dir/$1.out" "$dir/$1.err" >&2
     exit 1
   fi
+  first_cpu_ms=$(awk -v ns="$(cpu_ns "$app")" 'BEGIN { printf "%.1f", ns / 1e6 }')
 }
 
 stop() {
@@ -94,10 +96,10 @@ median() { tr ' ' '\n' | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[
 
 # Uncounted: DOSBox writes its configuration, both get into the page cache.
 for name in ours dosbox; do start $name; stop; done
-ours_frames= dosbox_frames=
+ours_frames= dosbox_frames= ours_cpus= dosbox_cpus=
 for _ in $(seq 1 "$rounds"); do
-  start ours; ours_frames+=" $first_ms"; stop
-  start dosbox; dosbox_frames+=" $first_ms"; stop
+  start ours; ours_frames+=" $first_ms"; ours_cpus+=" $first_cpu_ms"; stop
+  start dosbox; dosbox_frames+=" $first_ms"; dosbox_cpus+=" $first_cpu_ms"; stop
 done
 
 # idle NAME: after its first frame, CPU while idle, peak memory and threads.
@@ -121,12 +123,15 @@ dosbox_idle=$idle_percent dosbox_x=$x_percent dosbox_peak=$peak_kib dosbox_threa
 
 ours_first=$(median <<<"${ours_frames# }")
 dosbox_first=$(median <<<"${dosbox_frames# }")
+ours_cpu=$(median <<<"${ours_cpus# }")
+dosbox_cpu=$(median <<<"${dosbox_cpus# }")
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2fx", a / b; else print (a > 0 ? "-" : "=") }'; }
 mib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
 
 echo "Xvfb 1920 x 1080; the catalogue's window opens at 1280 x 960, DOSBox's at 640 x 400"
 printf '%-34s %12s %12s %10s\n' "figure" "catalogue" "DOSBox" "ratio"
 printf '%-34s %12s %12s %10s\n' "first frame, ms (median of $rounds)" "$ours_first" "$dosbox_first" "$(ratio "$ours_first" "$dosbox_first")"
+printf '%-34s %12s %12s %10s\n' "CPU by the first frame, ms" "$ours_cpu" "$dosbox_cpu" "$(ratio "$ours_cpu" "$dosbox_cpu")"
 printf '%-34s %12s %12s %10s\n' "peak RSS (VmHWM), MiB" "$(mib "$ours_peak")" "$(mib "$dosbox_peak")" "$(ratio "$ours_peak" "$dosbox_peak")"
 printf '%-34s %12s %12s %10s\n' "threads" "$ours_threads" "$dosbox_threads" "$(ratio "$ours_threads" "$dosbox_threads")"
 printf '%-34s %12s %12s %10s\n' "idle ${idle_seconds} s: CPU %" "$ours_idle" "$dosbox_idle" "$(ratio "$ours_idle" "$dosbox_idle")"

@@ -10,8 +10,10 @@
 
 #include <getopt.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,6 +22,8 @@ namespace {
 
 constexpr int status_ok = 0;
 constexpr int status_screenshot_failed = 1;
+constexpr int status_keys_unreadable = 1;
+constexpr int status_output_failed = 1;
 constexpr int status_usage = 2;
 constexpr int status_no_window = 255;
 
@@ -48,7 +52,8 @@ const char usage_text[] =
     "Keys:\n"
     "  N         add an entry: type each of its six fields and press Enter\n"
     "            (Backspace takes back a character; a field ends by itself\n"
-    "            after 30 characters)\n"
+    "            after 30 characters); with 35 entries the fields are read\n"
+    "            and nothing is added (\"The table is full.\")\n"
     "  D         delete the entry at the position typed (0 is the top row)\n"
     "  Q, Y, F   sort by name, godn, garant\n"
     "  S         save the table to data.dat in the current directory\n"
@@ -57,8 +62,18 @@ const char usage_text[] =
     "  Ctrl+F5   save a screenshot as catalogue-NNN.png (window)\n"
     "  Ctrl+F11  switch the scaling between fit and integer (window)\n"
     "\n"
-    "Exit status: 0 done; 1 the screenshot or the keys failed; 2 bad usage;\n"
-    "3 the window's display closed; 255 no window could be opened.\n";
+    "Exit status: 0 done; 1 the screenshot, the keys or standard output failed;\n"
+    "2 bad usage; 3 the window's display closed; 255 no window could be opened.\n";
+
+// Prints `text` on standard output and checks that it got there, as GNU
+// tools check their output at exit (a full disk, a closed pipe).
+int print(const char* text)
+{
+    if (std::fputs(text, stdout) != EOF && std::fflush(stdout) == 0)
+        return status_ok;
+    std::fprintf(stderr, "catalogue: cannot write standard output: %s\n", std::strerror(errno));
+    return status_output_failed;
+}
 
 [[noreturn]] void usage_error(const std::string& what)
 {
@@ -71,6 +86,10 @@ const char usage_text[] =
 
 int main(int argc, char** argv)
 {
+    // A file size limit (ulimit -f) makes a save or a screenshot fail with its
+    // message instead of killing the program with the table unsaved.
+    std::signal(SIGXFSZ, SIG_IGN);
+
     enum { opt_keys = 1, opt_record, opt_screenshot, opt_scale, opt_help = 'h', opt_version };
     static const option options[] = {
         {"keys", required_argument, nullptr, opt_keys},
@@ -111,11 +130,9 @@ int main(int argc, char** argv)
             break;
         }
         case opt_help:
-            std::fputs(usage_text, stdout);
-            return status_ok;
+            return print(usage_text);
         case opt_version:
-            std::printf("catalogue %s\n", CATALOGUE_VERSION);
-            return status_ok;
+            return print("catalogue " CATALOGUE_VERSION "\n");
         case ':':
             usage_error(std::string("option '") + argv[optind - 1] + "' needs an argument");
         default:
@@ -137,12 +154,15 @@ int main(int argc, char** argv)
     }
 
     std::unique_ptr<gfx::Frontend> frontend;
+    const frontends::KeyScript* script = nullptr;
     if (headless) {
         std::string reason;
         const int fd = frontends::KeyScript::open_source(keys_path, reason);
         if (fd < 0)
             usage_error("cannot read keys from " + keys_path + ": " + reason);
-        frontend = std::make_unique<frontends::KeyScript>(fd);
+        auto keys = std::make_unique<frontends::KeyScript>(fd);
+        script = keys.get();
+        frontend = std::move(keys);
     } else {
         std::string reason;
         frontend = frontends::open_interactive(window_options, reason);
@@ -170,5 +190,7 @@ int main(int argc, char** argv)
 
     catalogue_main();
     gfx::attach_frontend(nullptr);
+    if (script && script->read_failed())
+        status = status_keys_unreadable;
     return status;
 }

@@ -30,18 +30,22 @@ void ask_field(const char* prompt, char (&field)[size])
 
 void newone()
 {
-    if (number >= table_size) {
+    // A full table still reads the six fields, as for any addition, so that
+    // what was typed for them is not taken for commands (an X in a name would
+    // leave the program); they go to a scratch record and nothing is added.
+    static ONE scratch;
+    const bool full = number >= table_size;
+    if (full)
         gfx::show_message("The table is full.");
-        return;
-    }
     select_prompt_viewport();
     setcolor(14);
-    ONE& entry = list[number];
+    ONE& entry = full ? scratch : list[number];
     ask_field("Enter num:", entry.num);
     ask_field("Enter name:", entry.name);
     ask_field("Enter godn:", entry.godn);
     ask_field("Enter garant:", entry.garant);
     ask_field("Enter proiz:", entry.proiz);
     ask_field("Enter temperature:", entry.temper);
-    ++number;
+    if (!full)
+        ++number;
 }

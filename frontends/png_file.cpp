@@ -1,29 +1,44 @@
+// The PNG is made in memory, then written as any file of ours is (see
+// files/write_file.hpp): an old shot stays whole until the new one is.
 #include "frontends/png_file.hpp"
+
+#include "files/write_file.hpp"
 
 #include <png.h>
 
-#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
-#include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
+#include <new>
+#include <vector>
 
 namespace frontends {
 namespace {
 
-struct PngError {
+// What libpng reports through: the reason of a failure, and the bytes made.
+struct Encoding {
     std::string* reason;
+    std::vector<char> bytes;
 };
 
 void on_png_error(png_structp png, png_const_charp message)
 {
-    auto* error = static_cast<PngError*>(png_get_error_ptr(png));
-    *error->reason = message;
+    *static_cast<Encoding*>(png_get_error_ptr(png))->reason = message;
     png_longjmp(png, 1);
 }
 
 void on_png_warning(png_structp, png_const_charp) {}
+
+void on_png_bytes(png_structp png, png_bytep data, png_size_t size)
+{
+    auto* encoding = static_cast<Encoding*>(png_get_io_ptr(png));
+    try {
+        encoding->bytes.insert(encoding->bytes.end(), data, data + size);
+    } catch (const std::bad_alloc&) {
+        png_error(png, "out of memory");
+    }
+}
+
+void on_png_flush(png_structp) {}
 
 // Packs two 4-bit colour numbers into each byte of a row, left pixel high.
 void pack_row(const std::uint8_t* pixels, png_byte* row)
@@ -32,24 +47,24 @@ void pack_row(const std::uint8_t* pixels, png_byte* row)
         row[x / 2] = static_cast<png_byte>((pixels[x] << 4) | (pixels[x + 1] & 0x0F));
 }
 
-bool write_stream(const gfx::Surface& screen, FILE* out, std::string& reason)
+// The screen as PNG bytes into `encoding`; false with its reason set.
+bool encode(const gfx::Surface& screen, Encoding& encoding)
 {
-    PngError error{&reason};
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, on_png_error,
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &encoding, on_png_error,
                                               on_png_warning);
     if (!png) {
-        reason = "out of memory";
+        *encoding.reason = "out of memory";
         return false;
     }
     png_infop info = png_create_info_struct(png);
     png_byte row[gfx::screen_width / 2];
     if (!info || setjmp(png_jmpbuf(png))) {
         if (!info)
-            reason = "out of memory";
+            *encoding.reason = "out of memory";
         png_destroy_write_struct(&png, info ? &info : nullptr);
         return false;
     }
-    png_init_io(png, out);
+    png_set_write_fn(png, &encoding, on_png_bytes, on_png_flush);
     png_set_IHDR(png, info, gfx::screen_width, gfx::screen_height, 4, PNG_COLOR_TYPE_PALETTE,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_color palette[gfx::colour_count];
@@ -67,56 +82,40 @@ bool write_stream(const gfx::Surface& screen, FILE* out, std::string& reason)
     return true;
 }
 
-bool write_to_fd(const gfx::Surface& screen, int fd, const std::string& path, std::string& reason)
+void numbered_name(unsigned number, std::span<char> name)
 {
-    FILE* out = fdopen(fd, "wb");
-    if (!out) {
-        reason = std::strerror(errno);
-        close(fd);
-        unlink(path.c_str());
-        return false;
-    }
-    bool ok = write_stream(screen, out, reason);
-    if (ok && std::fflush(out) != 0) {
-        reason = std::strerror(errno);
-        ok = false;
-    }
-    if (std::fclose(out) != 0 && ok) {
-        reason = std::strerror(errno);
-        ok = false;
-    }
-    if (!ok)
-        unlink(path.c_str());
-    return ok;
+    std::snprintf(name.data(), name.size(), "catalogue-%03u.png", number);
 }
 
 }  // namespace
 
 bool write_png(const gfx::Surface& screen, const std::string& path, std::string& reason)
 {
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        reason = std::strerror(errno);
+    Encoding encoding{&reason, {}};
+    if (!encode(screen, encoding))
         return false;
-    }
-    return write_to_fd(screen, fd, path, reason);
+    // What the user named that is no regular file (a device, a FIFO) is
+    // written directly; a regular file is never written in place.
+    constexpr files::Rules rules{.in_place_fallback = false, .into_non_regular = true};
+    const files::Outcome written = files::replace_file(path.c_str(), encoding.bytes, rules);
+    if (!written.ok)
+        reason = written.reason();
+    return written.ok;
 }
 
 bool write_numbered_png(const gfx::Surface& screen, std::string& path, std::string& reason)
 {
-    for (unsigned n = 1;; ++n) {
-        char name[32];
-        std::snprintf(name, sizeof name, "catalogue-%03u.png", n);
-        const int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            path = name;
-            return write_to_fd(screen, fd, path, reason);
-        }
-        if (errno != EEXIST) {
-            reason = std::strerror(errno);
-            return false;
-        }
+    Encoding encoding{&reason, {}};
+    if (!encode(screen, encoding))
+        return false;
+    char name[32];
+    const files::Outcome written = files::create_first_free(numbered_name, name, encoding.bytes);
+    if (!written.ok) {
+        reason = written.reason();
+        return false;
     }
+    path = name;
+    return true;
 }
 
 }  // namespace frontends

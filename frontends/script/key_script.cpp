@@ -43,8 +43,10 @@ std::optional<std::uint8_t> KeyScript::wait_key(const gfx::Surface& /*screen*/)
         } else if (got < 0 && errno == EINTR) {
             continue;
         } else {
-            if (got < 0)
+            if (got < 0) {
                 std::fprintf(stderr, "catalogue: cannot read keys: %s\n", std::strerror(errno));
+                read_failed_ = true;
+            }
             ended_ = true;
         }
     }

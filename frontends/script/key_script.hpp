@@ -24,12 +24,16 @@ public:
     static int open_source(const std::string& path, std::string& reason);
 
     std::optional<std::uint8_t> wait_key(const gfx::Surface& screen) override;
+    // Whether the keys ended by a read that failed (said on standard error)
+    // rather than at the end of the file.
+    bool read_failed() const { return read_failed_; }
 
 private:
     int fd_;
     std::array<unsigned char, 4096> buffer_{};
     std::size_t next_ = 0, end_ = 0;
     bool ended_ = false;
+    bool read_failed_ = false;
 };
 
 }  // namespace frontends

@@ -12,8 +12,10 @@
 
 #include <png.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sys/wait.h>
 
 namespace {
 
@@ -101,6 +103,8 @@ TEST_F(ProgramRun, BadUsageSaysWhatAndWhereHelpIsWithStatus2)
         {{"--keys", "-", "--record", "adir"}, "catalogue: cannot write adir: Is a directory\n"},
         {{"--record", "no/rec"}, "catalogue: cannot write no/rec: No such file or directory\n"},
         {{"--record", "kept", "stray"}, "catalogue: unexpected argument 'stray'\n"},
+        {{"--scale=big"}, "catalogue: --scale takes fit or integer, not 'big'\n"},
+        {{"--scale"}, "catalogue: option '--scale' needs an argument\n"},
     };
     for (const Case& c : cases) {
         // Said before any window opens: the window would need a display.
@@ -159,6 +163,25 @@ TEST_F(ProgramRun, HelpAndVersion)
     const auto version = run_catalogue({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, std::string("catalogue ") + CATALOGUE_VERSION + "\n");
+}
+
+// Keys that fail to be read to their end and standard output that cannot be
+// written are status 1 with the reason, as GNU tools check their output.
+TEST_F(ProgramRun, UnreadableKeysAndUnwritableOutputAreStatus1)
+{
+    const auto keys = run_catalogue({"--keys", "/proc/self/mem"}, "", dir_.path());
+    EXPECT_EQ(keys.status, 1);
+    EXPECT_EQ(keys.err, "catalogue: cannot read keys: Input/output error\n");
+
+    for (const char* option : {"--help", "--version"}) {
+        const std::string command = std::string(CATALOGUE_EXECUTABLE) + " " + option + " > /dev/full 2> " + path("err");
+        const int status = std::system(command.c_str());
+        EXPECT_TRUE(WIFEXITED(status)) << option;
+        EXPECT_EQ(WEXITSTATUS(status), 1) << option;
+        EXPECT_EQ(testing_support::read_file(path("err")),
+                  "catalogue: cannot write standard output: No space left on device\n")
+            << option;
+    }
 }
 
 TEST_F(ProgramRun, UnwritableScreenshotIsStatus1WithTheReason)

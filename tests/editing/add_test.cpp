@@ -1,5 +1,5 @@
 // The add command: prompts, what the entry holds, the rows it makes, and a
-// full table.
+// full table, which reads the fields and adds nothing.
 #include "catalogue/commands.hpp"
 #include "record/record.hpp"
 #include "graphics/graphics.hpp"
@@ -8,10 +8,13 @@
 #include "tests/support/program_fixture.hpp"
 #include "tests/support/reference.hpp"
 #include "tests/support/run_program.hpp"
+#include "tests/support/scratch_dir.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -156,7 +159,7 @@ TEST_F(AddTest, DeletionLeftoverStaysUntilTheFirstClearing)
     EXPECT_EQ(picture(during_name.snapshot(), 0, 455, 639, 467), picture(cursor_only, 0, 455, 639, 467));
 }
 
-TEST_F(AddTest, FullTableAsksNothingAndSaysSo)
+TEST_F(AddTest, AFullTableReadsTheSixFieldsAsUsualAndAddsNothing)
 {
     std::string keys_text;
     for (int i = 0; i < 35; ++i)
@@ -165,32 +168,39 @@ TEST_F(AddTest, FullTableAsksNothingAndSaysSo)
     ASSERT_EQ(number, 35);
     ONE before[table_size];
     std::memcpy(before, list, sizeof list);
-    const std::string str_before(str, str_size);
 
     initgr();
     setscr();
-    ScriptedKeys& script = keys("1\r");
+    drawlist();
+    // An X, a D and an S typed into the fields are text, not commands.
+    const std::string fields = "7\rXylophone\rD1\rS\rq\r+5\r";
+    ScriptedKeys& script = keys(fields + "y");
+    script.snapshot_before_key(2);  // while the name is asked
     EXPECT_TRUE(command('N'));
-    EXPECT_EQ(script.keys_left(), 2u) << "no entry was read";
+    EXPECT_EQ(script.keys_left(), 1u) << "the six fields were read, and no more";
     EXPECT_EQ(number, 35);
-    EXPECT_EQ(std::memcmp(before, list, sizeof list), 0);
-    EXPECT_EQ(std::string(str, str_size), str_before);
-    ASSERT_EQ(script.messages.size(), 1u);
-    EXPECT_EQ(script.messages[0], "The table is full.");
-    EXPECT_TRUE(blank(screen(), 431, 479)) << "no prompt";
+    EXPECT_EQ(std::memcmp(before, list, sizeof list), 0) << "nothing added or changed";
+    EXPECT_EQ(script.messages, std::vector<std::string>{"The table is full."}) << "said first";
+    EXPECT_TRUE(shows(script.snapshot(), 0, 420, "Enter name:", 14)) << "prompted as for any addition";
+    EXPECT_TRUE(blank(screen(), 431, 479)) << "the prompt viewport left cleared";
     EXPECT_TRUE(shows(screen(), 0, 380, list[34].num, 14)) << "the last row at screen row 380";
 }
 
-TEST(AddProgram, FullTableMessageGoesToStandardErrorOncePerKey)
+TEST(AddProgram, AFullTableSaysSoAtEachNAndTypedFieldsAreNoCommands)
 {
     std::string keys_text;
     for (int i = 0; i < 35; ++i)
         keys_text += "N\r\r\r\r\r\r";
-    keys_text += "NnX";
-    const auto run = testing_support::run_catalogue({"--keys", "-"}, keys_text);
+    keys_text += "N1\rXylophone\r\r\r\r\rn\r\r\r\r\r\rSX";
+    const testing_support::ScratchDir dir;
+    const auto run = testing_support::run_catalogue({"--keys", "-"}, keys_text, dir.path());
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "The table is full.\nThe table is full.\n");
     EXPECT_EQ(run.out, "");
+    std::string one_line = "   \r\n", all;
+    for (int i = 0; i < 35; ++i)
+        all += one_line;
+    EXPECT_EQ(testing_support::read_file(dir.path("data.dat")), all) << "saved after: the X was a name's";
 }
 
 }  // namespace

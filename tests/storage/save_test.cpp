@@ -4,6 +4,8 @@
 #include "graphics/graphics.hpp"
 #include "screen/screen.hpp"
 #include "storage/save.hpp"
+#include "tests/support/faults.hpp"
+#include "tests/support/file_checks.hpp"
 #include "tests/support/program_fixture.hpp"
 #include "tests/support/run_program.hpp"
 #include "tests/support/scratch_dir.hpp"
@@ -11,14 +13,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
+#include <utility>
 #include <string>
-#include <sys/resource.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -26,6 +33,12 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::in_child;
+using testing_support::is_root;
+using testing_support::mode_of;
+using testing_support::names;
+using testing_support::other_gid;
+using testing_support::other_uid;
 using testing_support::read_file;
 using testing_support::remove_tree;
 using testing_support::run_catalogue;
@@ -53,13 +66,7 @@ const char cannot_write[] = "Cannot write output file.";
 
 void write(const std::string& path, const std::string& bytes)
 {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-mode_t mode_of(const std::string& path)
-{
-    struct stat info;
-    return stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+    testing_support::write_bytes(path, bytes);
 }
 
 std::string link_of(const std::string& path)
@@ -81,58 +88,47 @@ protected:
         std::string lines;
         for (const std::string& m : script.messages)
             lines += m + "\n";
-        EXPECT_EQ(err, lines);
+        EXPECT_EQ(err, lines) << "standard error gets the message alone";
+        reasons_ = script.reasons;
         return script.messages;
     }
+    std::vector<std::string> reasons_;  // what the last save() told the front end why
 
-    // The names in directory `where`, sorted: a temporary file left behind
-    // shows here.
-    static std::vector<std::string> names(const std::string& where = ".")
+    static bool same(const gfx::Surface& a, const gfx::Surface& b)
     {
-        std::vector<std::string> out;
-        for (const auto& e : fs::directory_iterator(where))
-            out.push_back(e.path().filename().string());
-        std::sort(out.begin(), out.end());
-        return out;
+        return std::equal(a.pixels().begin(), a.pixels().end(), b.pixels().begin()) &&
+               a.palette() == b.palette();
     }
 
-    // Runs `body` in a child process as a user who is not the owner of the
-    // directory (root gives up its rights; others stay who they are) and
-    // returns what the child passed to _exit.
-    static int as_plain_user(const std::function<int()>& body)
-    {
-        const pid_t child = fork();
-        if (child == 0) {
-            if (!std::freopen("/dev/null", "w", stderr))
-                _exit(100);
-            if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
-                _exit(101);
-            _exit(body());
-        }
-        int status = 0;
-        waitpid(child, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    // What a save in the child said: 0 nothing, 1 cannot open, 2 cannot write.
-    int save_as_plain_user()
+    // What a save in a child said: 0 nothing, 1 cannot open, 2 cannot write,
+    // 3 anything else; 128 + SIGALRM when it waited for ever. The child is
+    // someone else than the directory's owner when `as_plain_user`.
+    int save_in_child(bool as_plain_user, const std::function<void()>& before = {})
     {
         ScriptedKeys& script = keys("");
-        return as_plain_user([&script] {
-            savelist();
-            if (script.messages.empty())
-                return 0;
-            if (script.messages.size() == 1 && script.messages[0] == cannot_open)
-                return 1;
-            if (script.messages.size() == 1 && script.messages[0] == cannot_write)
-                return 2;
-            return 3;
-        });
+        return in_child(
+            [&] {
+                if (!std::freopen("/dev/null", "w", stderr))
+                    return 100;
+                if (before)
+                    before();
+                savelist();
+                if (script.messages.empty())
+                    return 0;
+                if (script.messages.size() == 1 && script.messages[0] == cannot_open)
+                    return 1;
+                if (script.messages.size() == 1 && script.messages[0] == cannot_write)
+                    return 2;
+                return 3;
+            },
+            as_plain_user, 10);
     }
-    // Hands a file or the directory to the user of as_plain_user.
+    int save_as_plain_user(const std::function<void()>& before = {}) { return save_in_child(true, before); }
+    // Hands a file or the directory to the user of save_as_plain_user.
     static void give_away(const std::string& path)
     {
-        if (geteuid() == 0) {
-            ASSERT_EQ(lchown(path.c_str(), 65534, 65534), 0) << path;
+        if (is_root()) {
+            ASSERT_EQ(lchown(path.c_str(), other_uid, other_gid), 0) << path;
         }
     }
 
@@ -246,7 +242,7 @@ TEST_F(SaveTest, ALinkNamedDataDatIsFollowedAndStays)
         std::vector<std::string> existing;                       // files there before
         std::string target;                                      // the file that gets the save
     };
-    const std::string absolute = dir_.path("abs.dat");
+    const std::string absolute = dir_.path() + "/abs.dat";
     const Case cases[] = {
         {"a link to a file beside it", {{"data.dat", "other.dat"}}, {"other.dat"}, "other.dat"},
         {"a link into a directory", {{"data.dat", "sub/real.dat"}}, {"sub/real.dat"}, "sub/real.dat"},
@@ -259,8 +255,7 @@ TEST_F(SaveTest, ALinkNamedDataDatIsFollowedAndStays)
         {"a link to nothing yet in a directory", {{"data.dat", "sub/new.dat"}}, {}, "sub/new.dat"},
     };
     for (const Case& c : cases) {
-        for (const auto& name : names())
-            remove_tree(name);
+        testing_support::empty_dir(dir_.path());
         fs::create_directory("sub");
         for (const auto& file : c.existing) {
             write(file, "old\r\n");
@@ -310,8 +305,7 @@ TEST_F(SaveTest, WhatCannotBeOpenedIsReportedAndLeftAsItWas)
         {"a link into a missing directory", [] { fs::create_symlink("missing/new.dat", "data.dat"); }},
     };
     for (const Case& c : cases) {
-        for (const auto& name : names())
-            remove_tree(name);
+        testing_support::empty_dir(dir_.path());
         c.make();
         const std::vector<std::string> before = names();
         const std::string link = link_of("data.dat");
@@ -332,52 +326,93 @@ TEST_F(SaveTest, WhatCannotBeOpenedIsReportedAndLeftAsItWas)
     }
 }
 
-TEST_F(SaveTest, AFailingWriteToADeviceIsReported)
+// Only a regular file is saved into: a device or a FIFO (even one with a
+// reader) is refused at once, left as it stands and never waited on.
+TEST_F(SaveTest, WhatIsNoRegularFileIsRefusedAtOnce)
 {
-    struct stat full;
-    ASSERT_EQ(stat("/dev/full", &full), 0);
-    ASSERT_TRUE(S_ISCHR(full.st_mode));
-    fs::create_symlink("/dev/full", "data.dat");
     set_table({milk});
+    struct Case {
+        const char* what;
+        std::function<bool()> make;  // false: cannot be made here
+        bool reader;
+    };
+    const Case cases[] = {
+        {"a link to /dev/full", [] { fs::create_symlink("/dev/full", "data.dat"); return true; }, false},
+        {"a FIFO without a reader", [] { return mkfifo("data.dat", 0600) == 0; }, false},
+        {"a FIFO with a reader", [] { return mkfifo("data.dat", 0600) == 0; }, true},
+        {"a device node (root)", [] { return mknod("data.dat", S_IFCHR | 0666, makedev(1, 7)) == 0; }, false},
+    };
+    for (const Case& c : cases) {
+        testing_support::empty_dir(dir_.path());
+        if (!c.make())
+            continue;
+        const int reader = c.reader ? open("data.dat", O_RDONLY | O_NONBLOCK) : -1;
+        struct stat before;
+        ASSERT_EQ(lstat("data.dat", &before), 0);
 
-    EXPECT_EQ(save(), std::vector<std::string>{cannot_write});
-    EXPECT_EQ(link_of("data.dat"), "/dev/full");
-    EXPECT_EQ(names(), std::vector<std::string>{"data.dat"});
-    struct stat after;
-    ASSERT_EQ(stat("/dev/full", &after), 0);
-    EXPECT_TRUE(S_ISCHR(after.st_mode) && after.st_rdev == full.st_rdev) << "the device written in place";
+        EXPECT_EQ(save_in_child(false), 1) << c.what << ": Cannot open output file., at once";
+        struct stat after;
+        ASSERT_EQ(lstat("data.dat", &after), 0);
+        EXPECT_EQ(after.st_mode, before.st_mode) << c.what;
+        EXPECT_EQ(after.st_rdev, before.st_rdev) << c.what;
+        EXPECT_EQ(names(), std::vector<std::string>{"data.dat"}) << c.what;
+        if (reader >= 0) {
+            char byte;
+            EXPECT_LE(read(reader, &byte, 1), 0) << c.what << ": nothing written into it";
+            close(reader);
+        }
+    }
 }
 
-// A file size limit makes a write fail part way, as a full disk would.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &old_);
-        old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit small = old_;
-        small.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &small);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, old_handler_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+// The kernel's protected_symlinks rule, whatever the system's setting: in a
+// sticky world-writable directory another user's link is not followed.
+TEST_F(SaveTest, AnotherUsersLinkInAStickyDirectoryIsNotFollowed)
+{
+    if (!is_root())
+        GTEST_SKIP() << "needs two users: run as root";
+    const std::string secret = dir_.path() + "-secret";
+    write(secret, "root only\n");
+    ASSERT_EQ(chmod(secret.c_str(), 0600), 0);
+    ASSERT_EQ(chmod(".", 01777), 0);
+    fs::create_symlink(secret, "data.dat");
+    give_away("data.dat");
+    set_table({milk});
 
-private:
-    rlimit old_;
-    void (*old_handler_)(int);
-};
+    EXPECT_EQ(save(), std::vector<std::string>{cannot_open});
+    EXPECT_EQ(read_file(secret), "root only\n");
+    EXPECT_EQ(link_of("data.dat"), secret);
+    EXPECT_EQ(names(), std::vector<std::string>{"data.dat"});
+
+    // The user's own link there is followed.
+    ASSERT_EQ(lchown("data.dat", 0, 0), 0);
+    EXPECT_TRUE(save().empty());
+    EXPECT_EQ(read_file(secret), milk_line);
+    remove_tree(secret);
+}
+
+TEST_F(SaveTest, ASaveByRootKeepsTheFilesOwnerAndGroup)
+{
+    if (!is_root())
+        GTEST_SKIP() << "only root may give a file to another user";
+    write("data.dat", "old\r\n");
+    ASSERT_EQ(chmod("data.dat", 0640), 0);
+    give_away("data.dat");
+    set_table({milk});
+
+    EXPECT_TRUE(save().empty());
+    struct stat now;
+    ASSERT_EQ(stat("data.dat", &now), 0);
+    EXPECT_EQ(now.st_uid, other_uid);
+    EXPECT_EQ(now.st_gid, other_gid);
+    EXPECT_EQ(now.st_mode & 07777, 0640u);
+    EXPECT_EQ(read_file("data.dat"), milk_line);
+}
 
 TEST_F(SaveTest, AWriteThatFailsHalfWayKeepsTheOldFile)
 {
     std::vector<Fields> many(20, milk);
     for (const bool existing : {true, false}) {
-        for (const auto& name : names())
-            remove_tree(name);
+        testing_support::empty_dir(dir_.path());
         if (existing) {
             set_table({{"7", "Tea", "1y", "", "", ""}});
             ASSERT_TRUE(save().empty());
@@ -389,7 +424,7 @@ TEST_F(SaveTest, AWriteThatFailsHalfWayKeepsTheOldFile)
 
         std::vector<std::string> messages;
         {
-            FileSizeLimit limit(100);
+            testing_support::FileSizeLimit limit(100);
             messages = save();
         }
 
@@ -425,6 +460,36 @@ TEST_F(SaveTest, WithoutRoomForANewFileAWritableDataDatIsWrittenInPlace)
     EXPECT_EQ(names(), std::vector<std::string>{"data.dat"});
 }
 
+// In place, the new length is reserved before a byte changes: a limit it
+// would pass (as a full disk) leaves the file as it was, where truncating
+// first left it empty; and a data.dat another catalogue is writing is in use.
+TEST_F(SaveTest, InPlaceAFailedSaveLeavesTheFileAsItWas)
+{
+    const std::string old(32, 'o');
+    set_table(std::vector<Fields>(20, milk));
+    for (const bool locked : {false, true}) {
+        write("data.dat", old);
+        ASSERT_EQ(chmod("data.dat", 0666), 0);
+        give_away("data.dat");
+        ASSERT_EQ(chmod(".", 0555), 0);  // the directory takes no new file
+        const int other = open("data.dat", O_RDONLY);
+        if (locked) {
+            ASSERT_EQ(flock(other, LOCK_EX), 0);
+        }
+
+        std::optional<testing_support::FileSizeLimit> limit;  // set in the child only
+        const int said = save_as_plain_user([&] {
+            if (!locked)
+                limit.emplace(0);
+        });
+        close(other);
+        EXPECT_EQ(said, locked ? 1 : 2) << (locked ? "in use: Cannot open output file., at once"
+                                                    : "Cannot write output file.");
+        EXPECT_EQ(read_file("data.dat"), old) << locked;
+        ASSERT_EQ(chmod(".", 0700), 0);
+    }
+}
+
 TEST_F(SaveTest, WhatThePlainUserMayNotWriteIsReported)
 {
     set_table({milk});
@@ -441,8 +506,7 @@ TEST_F(SaveTest, WhatThePlainUserMayNotWriteIsReported)
     };
     for (const Case& c : cases) {
         ASSERT_EQ(chmod(".", 0700), 0);
-        for (const auto& name : names())
-            remove_tree(name);
+        testing_support::empty_dir(dir_.path());
         if (c.file) {
             write("data.dat", "old\r\n");
             ASSERT_EQ(chmod("data.dat", c.file_mode), 0);
@@ -456,6 +520,107 @@ TEST_F(SaveTest, WhatThePlainUserMayNotWriteIsReported)
         if (c.file) {
             EXPECT_EQ(read_file("data.dat"), "old\r\n") << c.what;
             EXPECT_EQ(mode_of("data.dat"), c.file_mode) << c.what;
+        }
+    }
+}
+
+// The window and the page hear why, from errno or in our own words.
+TEST_F(SaveTest, TheFrontEndIsToldWhy)
+{
+    using files::sys::Call;
+    struct Case {
+        const char* what;
+        std::function<void(testing_support::Faults&)> make;
+        const char* message;
+        const char* reason;
+    };
+    static int holder = -1;
+    const Case cases[] = {
+        {"a directory", [](auto&) { fs::create_directory("data.dat"); }, cannot_open, "Is a directory"},
+        {"a FIFO", [](auto&) { mkfifo("data.dat", 0600); }, cannot_open, "not a regular file"},
+        {"a read-only file system",
+         [](auto& faults) {
+             write("data.dat", "old");
+             faults.always(Call::access, EROFS);
+         },
+         cannot_open, "Read-only file system"},
+        {"a full disk", [](auto& faults) { faults.always(Call::write, ENOSPC); }, cannot_write,
+         "No space left on device"},
+        {"another catalogue writing it in place",
+         [](auto& faults) {
+             write("data.dat", "old");
+             faults.always(Call::open_unnamed, EACCES);
+             holder = open("data.dat", O_RDONLY);
+             flock(holder, LOCK_EX);
+         },
+         cannot_open, "in use"},
+        {"a link another user planted (root)",
+         [](auto&) {
+             if (!is_root())
+                 return;
+             chmod(".", 01777);
+             write("secret", "root only");
+             fs::create_symlink("secret", "data.dat");
+             lchown("data.dat", other_uid, other_gid);
+         },
+         cannot_open, "a link another user made"},
+    };
+    set_table({milk});
+    for (const Case& c : cases) {
+        testing_support::empty_dir(dir_.path());
+        testing_support::Faults faults;
+        c.make(faults);
+        if (std::strstr(c.what, "(root)") && !is_root())
+            continue;
+        EXPECT_EQ(save(), std::vector<std::string>{c.message}) << c.what;
+        EXPECT_EQ(reasons_, std::vector<std::string>{c.reason}) << c.what;
+        if (holder >= 0)
+            close(std::exchange(holder, -1));
+    }
+}
+
+// Each system call of a save fails in turn, on each way a save goes: the
+// specified message, the old data.dat byte for byte, no temporary file, and
+// the next save goes through.
+TEST_F(SaveTest, EachSystemCallFailingInTurnIsReportedAndKeepsTheOldFile)
+{
+    using files::sys::Call;
+    struct Way {
+        const char* what;
+        std::vector<std::pair<Call, int>> conditions;
+        bool in_place;
+    };
+    const Way ways[] = {
+        {"through an unnamed file", {}, false},
+        {"through a temporary name", {{Call::open_unnamed, EOPNOTSUPP}}, false},
+        {"in place", {{Call::open_unnamed, EACCES}}, true},
+    };
+    const std::string old = "7 Tea1y  \r\n";
+    set_table({milk});
+    for (const Way& way : ways) {
+        testing_support::Faults faults;
+        for (const auto& [call, error] : way.conditions)
+            faults.always(call, error);
+        write("data.dat", old);
+        ASSERT_TRUE(save().empty());
+        const std::vector<Call> calls = faults.calls();
+        ASSERT_GE(calls.size(), 6u) << way.what << ": the save's calls go through the seam";
+        for (std::size_t i = 0; i < calls.size(); ++i) {
+            const std::string where = std::string(way.what) + ", " + files::sys::call_name(calls[i]);
+            write("data.dat", old);
+            faults.clear_calls();
+            faults.fail_at(static_cast<int>(i), EIO);
+            const std::vector<std::string> said = save();
+            faults.fail_at(-1, 0);
+
+            const char* expected = testing_support::is_write_step(calls[i]) ? cannot_write : cannot_open;
+            EXPECT_EQ(said, std::vector<std::string>{expected}) << where;
+            const bool new_stands = testing_support::is_after_the_new_bytes_stand(calls[i], way.in_place);
+            EXPECT_EQ(read_file("data.dat"), new_stands ? milk_line : old) << where;
+            EXPECT_EQ(names(), std::vector<std::string>{"data.dat"}) << where;
+
+            EXPECT_TRUE(save().empty()) << where;
+            EXPECT_EQ(read_file("data.dat"), milk_line) << where;
         }
     }
 }
@@ -479,7 +644,7 @@ TEST_F(SaveProgram, FailuresGoToStandardErrorAsOneLineAndTheProgramGoesOn)
         {"a directory named data.dat", [](const std::string& p) { fs::create_directory(p); },
          "Cannot open output file.\nCannot open output file.\n"},
         {"a link to /dev/full", [](const std::string& p) { fs::create_symlink("/dev/full", p); },
-         "Cannot write output file.\nCannot write output file.\n"},
+         "Cannot open output file.\nCannot open output file.\n"},
     };
     for (const Case& c : cases) {
         remove_tree(path("data.dat"));
@@ -499,12 +664,14 @@ TEST_F(SaveProgram, FailuresGoToStandardErrorAsOneLineAndTheProgramGoesOn)
     write(path("data.dat"), milk_line);
     RunResult run;
     {
-        FileSizeLimit limit(100);
+        // SIGXFSZ as a shell leaves it: the program itself must ignore it.
+        testing_support::FileSizeLimit limit(100, testing_support::FileSizeLimit::signal_default);
         run = run_catalogue({"--keys", "keys"}, "", dir_.path());
     }
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.status, 0) << "not killed by SIGXFSZ";
     EXPECT_EQ(run.err, "Cannot write output file.\n");
     EXPECT_EQ(read_file(path("data.dat")), milk_line);
+    EXPECT_EQ(names(dir_.path()), (std::vector<std::string>{"data.dat", "keys"})) << "no temporary file left";
 }
 
 TEST_F(SaveProgram, ASessionThatAddsSortsDeletesAndSaves)

@@ -378,7 +378,8 @@ TEST_F(WindowTest, MessageShowsInTheWindowAndTitleUntilTheNextKey)
     ASSERT_EQ(run_shell("timeout 60 xdotool search --sync --name '^catalogue - ' getwindowname",
                         title),
               0);
-    EXPECT_EQ(title, "catalogue - Cannot open output file.\n");
+    // The title says why; standard error keeps the message alone.
+    EXPECT_EQ(title, "catalogue - Cannot open output file. (Is a directory)\n");
     // No border below the picture: the band stands over the title line
     // (rows 0-9, twice as tall), the rest of the picture as it was.
     EXPECT_TRUE(wait_for_band(0, 20));

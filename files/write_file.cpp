@@ -1,0 +1,107 @@
+#include "files/write_file.hpp"
+
+#include "files/directory.hpp"
+#include "files/in_place.hpp"
+#include "files/new_file.hpp"
+#include "files/place.hpp"
+#include "files/system_calls.hpp"
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace files {
+namespace {
+
+mode_t current_umask()
+{
+    const mode_t mask = umask(0);
+    umask(mask);
+    return mask;
+}
+
+// Fills `file` with `bytes`; `old` is what it replaces, if anything. The
+// owner and bits come after the bytes, as writing and giving a file away
+// take its set-user-ID and set-group-ID bits.
+Outcome fill(NewFile& file, const struct stat* old, std::span<const char> bytes)
+{
+    Outcome done = file.write(bytes);
+    if (done.ok && old)
+        done = file.keep_owner(*old);
+    if (done.ok)
+        done = file.set_mode(old ? old->st_mode & 07777 : 0666 & ~current_umask());
+    if (done.ok)
+        done = file.sync();
+    return done;
+}
+
+}  // namespace
+
+Outcome replace_file(const char* path, std::span<const char> bytes, Rules rules)
+{
+    Place place;
+    if (Outcome found = find_place(path, place); !found.ok)
+        return found;
+    Directory directory;
+    if (Outcome opened = directory.open(place.directory); !opened.ok)
+        return opened;
+
+    struct stat old;
+    const bool exists = sys::fstatat(directory.fd(), place.leaf, &old, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!exists && errno != ENOENT)
+        return failed(Stage::opening, errno);
+    if (exists && S_ISLNK(old.st_mode))  // put there since the links were followed
+        return failed(Stage::opening, ELOOP);
+    if (exists && S_ISDIR(old.st_mode))
+        return failed(Stage::opening, EISDIR);
+    if (exists && !S_ISREG(old.st_mode)) {
+        if (!rules.into_non_regular)
+            return failed(Stage::opening, not_a_regular_file);
+        return write_directly(directory, place.leaf, old, bytes);
+    }
+    // Replacing a write-protected file through its directory would get
+    // round the protection.
+    if (exists && sys::faccessat(directory.fd(), place.leaf, W_OK, 0) != 0)
+        return failed(Stage::opening, errno);
+
+    NewFile file(directory);
+    if (Outcome opened = file.open(place.leaf); !opened.ok) {
+        const bool no_new_file = opened.error == EACCES || opened.error == EPERM;
+        if (exists && no_new_file && rules.in_place_fallback)
+            return write_in_place(directory, place.leaf, bytes);
+        return opened;
+    }
+    Outcome done = fill(file, exists ? &old : nullptr, bytes);
+    // A new file needs no temporary name: it appears whole under its own.
+    if (done.ok && !exists) {
+        done = file.publish(place.leaf);
+        if (!done.ok && done.error == EEXIST)  // made by someone else meanwhile
+            done = file.replace(place.leaf);
+    } else if (done.ok) {
+        done = file.replace(place.leaf);
+    }
+    return done.ok ? directory.sync() : done;
+}
+
+Outcome create_first_free(NameFor name_for, std::span<char> name, std::span<const char> bytes)
+{
+    Directory directory;
+    if (Outcome opened = directory.open("."); !opened.ok)
+        return opened;
+    NewFile file(directory);
+    name_for(1, name);
+    Outcome done = file.open(name.data());
+    if (done.ok)
+        done = fill(file, nullptr, bytes);
+    for (unsigned number = 2; done.ok; ++number) {
+        done = file.publish(name.data());
+        const bool taken = !done.ok && done.error == EEXIST;
+        if (!taken)
+            break;
+        name_for(number, name);
+        done = succeeded();
+    }
+    return done.ok ? directory.sync() : done;
+}
+
+}  // namespace files

@@ -1,0 +1,36 @@
+// Writing a whole file so that a failure at any step leaves what stood there
+// before as it was: the new bytes go to a new file beside it (unnamed until
+// complete), synced, then renamed over it, and the directory synced. The
+// program ignores SIGXFSZ, so a file size limit is a failed write like any.
+#pragma once
+
+#include "files/outcome.hpp"
+
+#include <span>
+
+namespace files {
+
+// What else a file may be written as, beyond a new file renamed over it.
+struct Rules {
+    // Where the directory takes no new file but the file itself may be
+    // written: write it where it stands (see write_in_place).
+    bool in_place_fallback = false;
+    // A device or FIFO at the path is written directly, as the user named it;
+    // without this it is refused, "not a regular file".
+    bool into_non_regular = false;
+};
+
+// Replaces the file at `path` with `bytes`. Symbolic links are followed (the
+// link stays; see find_place), a directory is refused. A file that stood
+// there keeps its permission bits, owner and group (as far as the user may
+// give them); a new one gets 0666 less the umask. A write-protected file
+// is refused, as opening it would be.
+Outcome replace_file(const char* path, std::span<const char> bytes, Rules rules);
+
+// Writes `bytes` to a file of a name that was free: the first of
+// name_for(1, name), name_for(2, name), ... in the current directory. On
+// success `name` holds the one used.
+using NameFor = void (*)(unsigned number, std::span<char> name);
+Outcome create_first_free(NameFor name_for, std::span<char> name, std::span<const char> bytes);
+
+}  // namespace files
