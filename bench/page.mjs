@@ -88,6 +88,7 @@ console.log(`ratio: ${(shown / floorShown).toFixed(2)}x the floor; aim: under 60
 // ---- Idle CPU: every process of the browser, from /proc, while one page
 // sits idle.
 const ticksPerSecond = 100;
+// The CPU ticks each of the browser's processes has used so far.
 function browserProcesses() {
   const root = process.pid;  // the browser runs as a child of this script
   const parents = new Map();
@@ -102,27 +103,41 @@ function browserProcesses() {
       // gone meanwhile
     }
   }
-  let ticks = 0;
-  for (const [pid, info] of parents) {
-    for (let at = pid; at > 1; at = parents.get(at)?.parent ?? 0)
+  const ticks = new Map();
+  for (const [pid, info] of parents)
+    for (let at = info.parent; at > 1; at = parents.get(at)?.parent ?? 0)
       if (at === root) {
-        ticks += info.ticks;
+        ticks.set(pid, info.ticks);
         break;
       }
-  }
   return ticks;
 }
+// Ticks used between two readings by the processes alive at both.
+function ticksBetween(before, after) {
+  let used = 0;
+  for (const [pid, ticks] of after)
+    if (before.has(pid)) used += ticks - before.get(pid);
+  return used;
+}
 
+// Both the CPU of every process of the browser and the time of the tasks
+// the page's own thread ran (from the browser's metrics), in % of a core.
 async function idleCpu(url, prepare) {
   const context = await browser.newContext({ viewport: { width: 1280, height: 960 } });
   try {
     const tab = await context.newPage();
     await tab.goto(url);
     if (prepare) await prepare(tab);
-    await new Promise(done => setTimeout(done, 1000));
-    const before = browserProcesses();
+    await new Promise(done => setTimeout(done, 2000));  // closed pages' processes gone
+    const metrics = await context.newCDPSession(tab);
+    await metrics.send('Performance.enable');
+    const taskSeconds = async () => (await metrics.send('Performance.getMetrics')).metrics
+      .find(metric => metric.name === 'TaskDuration').value;
+    const [ticksBefore, tasksBefore] = [browserProcesses(), await taskSeconds()];
     await new Promise(done => setTimeout(done, idleSeconds * 1000));
-    return (browserProcesses() - before) / ticksPerSecond / idleSeconds * 100;
+    const [ticksAfter, tasksAfter] = [browserProcesses(), await taskSeconds()];
+    return { all: ticksBetween(ticksBefore, ticksAfter) / ticksPerSecond / idleSeconds * 100,
+             page: (tasksAfter - tasksBefore) / idleSeconds * 100 };
   } finally {
     await context.close();
   }
@@ -131,19 +146,17 @@ async function idleCpu(url, prepare) {
 const running = tab => tab.evaluate(() => window.Module.whenWaiting());
 const focusedField = tab => tab.setContent('<input id="f" style="font-size:16px">')
   .then(() => tab.focus('#f'));
-console.log(`== CPU of all the browser's processes while idle, ${idleSeconds} s each (% of a core)`);
+console.log(`== CPU while idle, ${idleSeconds} s each, % of a core: all the browser's ` +
+            'processes / the page\'s own thread');
+const cpu = ({ all, page }) => `${all.toFixed(2)} % / ${page.toFixed(3)} %`;
 const idle = {
-  page: await idleCpu(ours.url, running),
-  caretShown: await idleCpu(ours.url, tab => running(tab).then(() => tab.addStyleTag({
-    content: '#keys { caret-color: auto !important; opacity: 1 !important; }' }))),
   blank: await idleCpu('about:blank'),
+  page: await idleCpu(ours.url, running),
   field: await idleCpu('about:blank', focusedField),
 };
-console.log(`page (focused field, caret hidden): ${idle.page.toFixed(2)} %`);
-console.log(`the same page with its caret shown:  ${idle.caretShown.toFixed(2)} %`);
-console.log(`floor, a blank page:                 ${idle.blank.toFixed(2)} %`);
-console.log(`a blank page with a focused field:   ${idle.field.toFixed(2)} %`);
-console.log(`page above the blank floor: ${(idle.page - idle.blank).toFixed(2)} points`);
+console.log(`the page, waiting for a key (field focused): ${cpu(idle.page)}`);
+console.log(`floor, a blank page:                         ${cpu(idle.blank)}`);
+console.log(`a blank page with a focused text field:      ${cpu(idle.field)}`);
 
 await floor.close();
 await ours.close();

@@ -40,6 +40,7 @@
     over = true;
     state.textContent = 'The catalogue cannot start: ' + why;
     state.classList.add('failed');
+    document.body.classList.add('cannot-start');
     tellWaiting();
   }
   const failedToLoad = what => cannotStart('the program failed to load (' + what + ').');

@@ -188,14 +188,16 @@ test('a page that cannot start says why in words', async () => {
       WebAssembly.compile = WebAssembly.instantiate = () => Promise.reject(new Error('damaged'));
     }, /cannot start.*failed to load.*damaged/],
   ]) {
-    const context = await web.browser.newContext();
+    const context = await web.browser.newContext({ viewport: { width: 700, height: 500 } });
     try {
       const page = await context.newPage();
       await page.addInitScript(breakIt);
       await page.goto(pageFileUrl);
       await page.waitForFunction(() => document.getElementById('state').classList.contains('failed'));
       assert.match(await page.textContent('#state'), said, what);
-      assert.equal(await page.isVisible('#state'), true, what);
+      // In sight on a narrow screen too, with no black screen above it.
+      const box = await page.locator('#state').boundingBox();
+      assert.ok(box && box.y + box.height <= 400, `${what}: the words at ${JSON.stringify(box)}`);
     } finally {
       await context.close();
     }

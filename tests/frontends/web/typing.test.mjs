@@ -92,6 +92,25 @@ test('one long insertion arrives whole and in order, a NUL in it or not', async 
   }
 });
 
+test('an input method\'s word reaches the program once, when it is committed', async () => {
+  const { context, page, errors } = await openProgram(web.browser, web.server.url);
+  try {
+    await page.keyboard.insertText('n');
+    const cdp = await context.newCDPSession(page);
+    for (const text of ['п', 'пр', 'при'])
+      await cdp.send('Input.imeSetComposition', { text, selectionStart: text.length,
+                                                  selectionEnd: text.length });
+    await cdp.send('Input.insertText', { text: 'привет' });
+    await settled(page);
+    assert.equal(await page.inputValue('#keys'), 'привет');
+    const codes = Buffer.concat([Buffer.from('n'), iconvCp866('привет')]);
+    assert.equal(difference(await screenRgb(page), runNative(codes).rgb), null);
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+  }
+});
+
 test('every character of code page 866 becomes the byte iconv gives it', async () => {
   // All printable bytes, as iconv decodes them, typed into the name fields
   // of entries, 29 (the field's size) at a time; data.dat holds the bytes.
