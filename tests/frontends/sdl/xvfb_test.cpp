@@ -4,6 +4,7 @@
 #include "frontends/sdl/window_fit.hpp"
 #include "tests/frontends/sdl/reference_scale.hpp"
 #include "tests/support/png_read.hpp"
+#include "tests/support/reference.hpp"
 #include "tests/support/run_program.hpp"
 #include "tests/support/scratch_dir.hpp"
 #include "tests/frontends/sdl/x_display.hpp"
@@ -216,22 +217,26 @@ protected:
                   0);
     }
 
-    // Waits until the window's rows [top, top + rows) show a message band:
-    // only the band's blue and white, both of them.
-    bool wait_for_band(int top, int rows)
+    // Waits until the window shows a message band from row `top` on, at
+    // `scale` (whole) across the window's width: `text` (ASCII) in white on
+    // blue, centred, on the 10 rows of a title line.
+    bool wait_for_band(int top, int scale, const std::string& text)
     {
+        std::vector<bool> lit(gfx::screen_width * 10, false);
+        for_each_glyph_pixel(text, (gfx::screen_width - 8 * static_cast<int>(text.size())) / 2, 1,
+                             gfx::screen_rect,
+                             [&](int x, int y) { lit[std::size_t(y) * gfx::screen_width + x] = true; });
         const auto deadline = std::chrono::steady_clock::now() + patience;
         do {
             const XImageDump seen = window_picture();
-            std::size_t blue = 0, white = 0, other = 0;
-            for (int y = top; y < top + rows && y < seen.height; ++y)
-                for (int x = 0; x < seen.width; ++x) {
-                    const std::uint32_t pixel = seen.at(x, y);
-                    blue += pixel == 0x0000AA;
-                    white += pixel == 0xFFFFFF;
-                    other += pixel != 0x0000AA && pixel != 0xFFFFFF;
-                }
-            if (blue > 0 && white > 0 && other == 0)
+            std::size_t differ = 0;
+            for (int y = 0; y < 10 * scale; ++y)
+                for (int x = 0; x < seen.width && top + y < seen.height; ++x)
+                    differ += seen.at(x, top + y) !=
+                              (lit[std::size_t(y / scale) * gfx::screen_width + x / scale]
+                                   ? 0xFFFFFFu
+                                   : 0x0000AAu);
+            if (differ == 0 && top + 10 * scale <= seen.height)
                 return true;
             std::this_thread::sleep_for(50ms);
         } while (std::chrono::steady_clock::now() < deadline);
@@ -413,23 +418,25 @@ TEST_F(WindowTest, MessageShowsInTheWindowAndTitleUntilTheNextKey)
     ASSERT_EQ(run_shell("timeout 60 xdotool search --sync --name '^catalogue - ' getwindowname",
                         title),
               0);
-    // The title says why; standard error keeps the message alone.
-    EXPECT_EQ(title, "catalogue - Cannot open output file. (Is a directory)\n");
+    // The title says why, and so does the window; standard error keeps the
+    // message alone.
+    const std::string message = "Cannot open output file. (Is a directory)";
+    EXPECT_EQ(title, "catalogue - " + message + "\n");
     // No border below the picture: the band stands over the title line
     // (rows 0-9, twice as tall), the rest of the picture as it was.
-    EXPECT_TRUE(wait_for_band(0, 20));
+    EXPECT_TRUE(wait_for_band(0, 2, message));
     EXPECT_EQ(wait_for_picture(start, 1280, 960, {0, 0, 1280, 960}, {0, 20}), 0u);
     // With room below the picture, the band goes there and the title line is back.
     ASSERT_EQ(run_shell("xdotool windowmove --sync " + std::to_string(window_) + " 0 0"), 0);
     resize(1280, 1024);
-    EXPECT_TRUE(wait_for_band(998, 20));
+    EXPECT_TRUE(wait_for_band(998, 2, message));
     EXPECT_EQ(wait_for_picture(start, 1280, 1024, {0, 32, 1280, 960}, {998, 20}), 0u);
     // The next key the program reads takes it away, from the window and the title.
     type("q");
     EXPECT_EQ(run_shell("timeout 60 xdotool search --sync --name '^catalogue$'", title), 0);
     EXPECT_EQ(wait_for_picture(start, 1280, 1024, {0, 32, 1280, 960}), 0u);
     type("s");
-    EXPECT_TRUE(wait_for_band(998, 20));
+    EXPECT_TRUE(wait_for_band(998, 2, message));
     type("x");
     EXPECT_EQ(exit_status(), 0);
     EXPECT_EQ(read_file(dir_.path("err")), "Cannot open output file.\nCannot open output file.\n");
