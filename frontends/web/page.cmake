@@ -5,12 +5,13 @@
 target_sources(frontends_web PRIVATE ${CMAKE_CURRENT_LIST_DIR}/web_page.cpp)
 # ASYNCIFY lets the key wait suspend the program until the page has a key;
 # the stack it saves there is a handful of frames deep. The page's size is
-# its start-up time: -Oz, the small allocator and only the Module settings
-# page.js gives.
+# its start-up time: -Oz, the small allocator, only the Module settings
+# page.js gives, the browser's own UTF-8 decoder, and no runtime shut down
+# after main (the front end's end is told by its destructor, in main).
 target_link_options(frontends_web INTERFACE
-  -Oz -sWASM_ASYNC_COMPILATION=0 -sMALLOC=emmalloc
+  -Oz -sWASM_ASYNC_COMPILATION=0 -sMALLOC=emmalloc -sTEXTDECODER=2
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
-  -sENVIRONMENT=web -sEXIT_RUNTIME=1
+  -sENVIRONMENT=web -sEXIT_RUNTIME=0
   "-sINCOMING_MODULE_JS_API=['arguments','onRuntimeInitialized','onAbort','print','printErr','wasmBinary']"
   "-sEXPORTED_RUNTIME_METHODS=['stringToUTF8']")
 
