@@ -13,7 +13,7 @@ root=$PWD
 idle_seconds=${1:-10}
 rounds=${2:-7}
 source ./deps.sh
-install_missing_packages xvfb x11-utils dosbox
+install_missing_packages xvfb x11-utils xdotool dosbox
 
 exe=$root/build/bin/catalogue
 watch=$root/build/bench/first_frame
@@ -102,7 +102,12 @@ for _ in $(seq 1 "$rounds"); do
   start dosbox; dosbox_frames+=" $first_ms"; dosbox_cpus+=" $first_cpu_ms"; stop
 done
 
-# idle NAME: after its first frame, CPU while idle, peak memory and threads.
+# 200 keys neither program acts on beyond echoing them: letters into the
+# catalogue's entry fields (N starts an addition), letters at DOS's prompt.
+typed_keys=$(for _ in $(seq 1 20); do printf 'nabcdefghi'; done)
+
+# idle NAME: after its first frame, CPU while idle, then while 200 keys are
+# typed into it (5 ms apart), peak memory and threads.
 idle() {
   start "$1"
   local app_before x_before t_before app_after x_after t_after
@@ -112,14 +117,23 @@ idle() {
   app_after=$(cpu_ns "$app"); x_after=$(cpu_ns "$xvfb"); t_after=$(date +%s%N)
   idle_percent=$(awk -v u=$((app_after - app_before)) -v w=$((t_after - t_before)) 'BEGIN { printf "%.3f", u * 100 / w }')
   x_percent=$(awk -v u=$((x_after - x_before)) -v w=$((t_after - t_before)) 'BEGIN { printf "%.3f", u * 100 / w }')
+  local window
+  window=$(xdotool search --sync --onlyvisible --pid "$app" | head -n 1)
+  xdotool windowfocus --sync "$window"
+  app_before=$(cpu_ns "$app")
+  xdotool type --delay 5 "$typed_keys"
+  sleep 0.5  # the last keys drawn
+  typing_ms=$(awk -v ns=$(($(cpu_ns "$app") - app_before)) 'BEGIN { printf "%.0f", ns / 1e6 }')
   peak_kib=$(awk '/^VmHWM/ { print $2 }' "/proc/$app/status")
   threads=$(awk '/^Threads/ { print $2 }' "/proc/$app/status")
   stop
 }
 idle ours
 ours_idle=$idle_percent ours_x=$x_percent ours_peak=$peak_kib ours_threads=$threads ours_status=$status
+ours_typing=$typing_ms
 idle dosbox
 dosbox_idle=$idle_percent dosbox_x=$x_percent dosbox_peak=$peak_kib dosbox_threads=$threads
+dosbox_typing=$typing_ms
 
 ours_first=$(median <<<"${ours_frames# }")
 dosbox_first=$(median <<<"${dosbox_frames# }")
@@ -136,6 +150,7 @@ printf '%-34s %12s %12s %10s\n' "peak RSS (VmHWM), MiB" "$(mib "$ours_peak")" "$
 printf '%-34s %12s %12s %10s\n' "threads" "$ours_threads" "$dosbox_threads" "$(ratio "$ours_threads" "$dosbox_threads")"
 printf '%-34s %12s %12s %10s\n' "idle ${idle_seconds} s: CPU %" "$ours_idle" "$dosbox_idle" "$(ratio "$ours_idle" "$dosbox_idle")"
 printf '%-34s %12s %12s %10s\n' "idle ${idle_seconds} s: X server CPU %" "$ours_x" "$dosbox_x" "$(ratio "$ours_x" "$dosbox_x")"
+printf '%-34s %12s %12s %10s\n' "CPU for 200 typed keys, ms" "$ours_typing" "$dosbox_typing" "$(ratio "$ours_typing" "$dosbox_typing")"
 echo "first frames, ms: catalogue${ours_frames}; DOSBox${dosbox_frames}"
 echo "catalogue's exit status after SIGTERM: $ours_status"
 echo "aims: peak RSS < 20 MiB, first frame < 0.8x DOSBox's, idle CPU 0"

@@ -11,9 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <initializer_list>
@@ -34,6 +36,14 @@ gfx::Palette palette_of(const PngImage& image)
     for (std::size_t i = 0; i < palette.size() && i < image.palette.size(); ++i)
         palette[i] = image.palette[i];
     return palette;
+}
+
+// Whether a 0xRRGGBB pixel is `want` within `tolerance` in each channel.
+bool near(std::uint32_t got, const gfx::Rgb& want, int tolerance)
+{
+    return std::abs(int(got >> 16 & 0xFF) - want.r) <= tolerance &&
+           std::abs(int(got >> 8 & 0xFF) - want.g) <= tolerance &&
+           std::abs(int(got & 0xFF) - want.b) <= tolerance;
 }
 
 // Window rows not looked at: [first, first + count).
@@ -155,10 +165,7 @@ protected:
                 gfx::Rgb want{0, 0, 0};
                 if (px >= 0 && py >= 0 && px < picture.width && py < picture.height)
                     want = picture.at(px, py);
-                const std::uint32_t got = seen.at(x, y);
-                differ += std::abs(int(got >> 16 & 0xFF) - want.r) > tolerance ||
-                          std::abs(int(got >> 8 & 0xFF) - want.g) > tolerance ||
-                          std::abs(int(got & 0xFF) - want.b) > tolerance;
+                differ += !near(seen.at(x, y), want, tolerance);
             }
         return differ;
     }
@@ -319,6 +326,10 @@ TEST_F(WindowTest, ShowsTheScreenSharpAndWholeAtEverySize)
 {
     const PngImage start = read_png(key_script_screenshot(""));
     open_window();
+    // A window manager is asked to keep it at least as large as the screen.
+    std::string hints;
+    ASSERT_EQ(run_shell("xprop -id " + std::to_string(window_) + " WM_NORMAL_HINTS", hints), 0);
+    EXPECT_NE(hints.find("minimum size: 640 by 480"), std::string::npos) << hints;
     // 1280 x 1024 desktop: twice the screen.
     EXPECT_EQ(wait_for_picture(start, 1280, 960, {0, 0, 1280, 960}), 0u);
     expect_pictures(start, {
@@ -362,6 +373,30 @@ TEST_F(WindowTest, AltEnterFillsTheDisplayAndComesBack)
     key("alt+Return");
     EXPECT_EQ(wait_for_picture(start, 1280, 1024, {0, 32, 1280, 960}), 0u);
     key("alt+Return");
+    EXPECT_EQ(wait_for_picture(start, 1280, 960, {0, 0, 1280, 960}), 0u);
+    type("x");
+    EXPECT_EQ(exit_status(), 0);
+}
+
+TEST_F(WindowTest, UncoveredWindowShowsItsPictureAgain)
+{
+    // Xvfb keeps no covered pixels: what another window hid must be put back.
+    if (run_shell("command -v xlogo >/dev/null") != 0)
+        GTEST_SKIP() << "xlogo (x11-apps) is not installed";
+    const PngImage start = read_png(key_script_screenshot(""));
+    open_window();
+    EXPECT_EQ(wait_for_picture(start, 1280, 960, {0, 0, 1280, 960}), 0u);
+    const pid_t cover = fork();
+    if (cover == 0) {
+        execlp("xlogo", "xlogo", "-geometry", "900x700+100+100", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ASSERT_GT(cover, 0);
+    std::string out;
+    const int found = run_shell("timeout 60 xdotool search --sync --onlyvisible --class xlogo", out);
+    kill(cover, SIGTERM);
+    waitpid(cover, nullptr, 0);
+    ASSERT_EQ(found, 0) << "xlogo's window did not show";
     EXPECT_EQ(wait_for_picture(start, 1280, 960, {0, 0, 1280, 960}), 0u);
     type("x");
     EXPECT_EQ(exit_status(), 0);
@@ -416,6 +451,137 @@ TEST_F(WindowTest, LostDisplayEndsWithStatus3)
 
 // --record around the window: the keys typed, replayed headless, give the same
 // screen and the same data.dat.
+// Native Wayland: a Weston compositor showing its output as a window of
+// the private X server, and the program's window inside it. SDL 2 has no
+// window surface there: the picture goes through a renderer.
+class WaylandWindowTest : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        if (IsSkipped())
+            return;
+        if (run_shell("command -v weston >/dev/null") != 0)
+            GTEST_SKIP() << "weston is not installed";
+        runtime_ = dir_.path("runtime");
+        ASSERT_EQ(mkdir(runtime_.c_str(), 0700), 0);
+        weston_ = fork();
+        if (weston_ == 0) {
+            setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
+            if (!std::freopen("/dev/null", "w", stdout) || !std::freopen("/dev/null", "w", stderr))
+                _exit(127);
+            execlp("weston", "weston", "--backend=x11-backend.so", "--socket=catalogue-test",
+                   "--no-config", "--width=1280", "--height=1020", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        ASSERT_GT(weston_, 0);
+        const auto deadline = std::chrono::steady_clock::now() + patience;
+        while (access((runtime_ + "/catalogue-test").c_str(), F_OK) != 0) {
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "weston did not start";
+            std::this_thread::sleep_for(20ms);
+        }
+    }
+
+    void TearDown() override
+    {
+        stop_compositor();
+        WindowTest::TearDown();
+    }
+
+    void stop_compositor()
+    {
+        if (weston_ > 0) {
+            kill(weston_, SIGTERM);
+            waitpid(weston_, nullptr, 0);
+            weston_ = -1;
+        }
+    }
+
+    // Starts the program on the compositor and waits until the X server's
+    // screen shows its red background.
+    void open_wayland_window()
+    {
+        setenv("SDL_VIDEODRIVER", "wayland", 1);
+        setenv("WAYLAND_DISPLAY", "catalogue-test", 1);
+        setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
+        pid_ = start_catalogue({}, dir_.path(), "/dev/null", dir_.path("out"), dir_.path("err"));
+        for (const char* name : {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"})
+            unsetenv(name);
+        const auto deadline = std::chrono::steady_clock::now() + patience;
+        for (;;) {
+            std::string dump;
+            ASSERT_EQ(run_shell("xwd -silent -root", dump), 0);
+            const XImageDump seen = parse_xwd(dump);
+            if (std::count(seen.rgb.begin(), seen.rgb.end(), 0xAA0000u) >
+                gfx::screen_width * gfx::screen_height)
+                return;
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline)
+                << "no picture; the program said: " << read_file(dir_.path("err"));
+            std::this_thread::sleep_for(50ms);
+        }
+    }
+
+    std::string runtime_;
+    pid_t weston_ = -1;
+};
+
+TEST_F(WaylandWindowTest, ShowsTheScreenWholeThroughTheRenderer)
+{
+    const PngImage start = read_png(key_script_screenshot(""));
+    open_wayland_window();
+    // The compositor's pointer out of the way: to its output's bottom corner.
+    ASSERT_EQ(run_shell("xdotool mousemove 1279 1019"), 0);
+    // Where the compositor put it (after its fade-in): the box of the red
+    // background, 4:3, the screen scaled as the literal reference has it.
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    std::size_t differ = 0;
+    int left = 0, top = 0, width = 0, height = 0;
+    do {
+        std::string dump;
+        ASSERT_EQ(run_shell("xwd -silent -root", dump), 0);
+        const XImageDump seen = parse_xwd(dump);
+        int right = -1, bottom = -1;
+        left = seen.width;
+        top = seen.height;
+        for (int y = 0; y < seen.height; ++y)
+            for (int x = 0; x < seen.width; ++x)
+                if (seen.at(x, y) == 0xAA0000) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        width = right - left + 1;
+        height = bottom - top + 1;
+        differ = std::size_t(-1);
+        if (width >= gfx::screen_width && width * 3 == height * 4) {
+            const RgbImage want = reference_scale(start.pixels, start.width, start.height,
+                                                  palette_of(start), width, height);
+            differ = 0;
+            const int tolerance = width % gfx::screen_width ? 2 : 0;
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    differ += !near(seen.at(left + x, top + y), want.at(x, y), tolerance);
+        }
+        if (differ == 0)
+            break;
+        std::this_thread::sleep_for(50ms);
+    } while (std::chrono::steady_clock::now() < deadline);
+    EXPECT_EQ(differ, 0u) << width << " x " << height << " at " << left << "," << top;
+}
+
+TEST_F(WaylandWindowTest, LostCompositorEndsWithStatus3)
+{
+    open_wayland_window();
+    stop_compositor();
+    EXPECT_EQ(exit_status(), 3);
+    // Only the last line is ours: libdecor may have spoken before.
+    const std::string err = read_file(dir_.path("err"));
+    const std::string line = "catalogue: the display closed\n";
+    EXPECT_TRUE(err.size() >= line.size() && err.compare(err.size() - line.size(), line.size(), line) == 0)
+        << err;
+}
+
 TEST_F(WindowTest, RecordedSessionReplaysToTheSameScreenAndData)
 {
     open_window({"--record", "session.keys", "--screenshot", "window.png"});
