@@ -21,7 +21,7 @@ const ms = value => `${value.toFixed(1)} ms`;
 const page = readFileSync(join(pageDir, 'index.html'));
 const gzipped = gzipSync(page, { level: 9 }).length;
 console.log('== size of index.html (everything the page needs)');
-console.log(`raw ${page.length} bytes, gzip -9 ${gzipped} bytes ` +
+console.log(`raw ${page.length} bytes, gzipped (zlib, level 9) ${gzipped} bytes ` +
             `(${(gzipped / 1024).toFixed(1)} KiB; ${(gzipped / sizeAimBytes).toFixed(2)}x the ` +
             '60 KiB aim)');
 

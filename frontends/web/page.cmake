@@ -1,17 +1,18 @@
 # The page itself (browser build): one self-contained bin/index.html that
-# holds the program (its script with the WebAssembly inside), the page's
-# script and style and its icon, so that it needs nothing else: opened from
-# a disk, sent as an attachment or served by any static server.
+# holds the program (its script and its WebAssembly), the page's script and
+# style and its icon, so that it needs nothing else: opened from a disk, sent
+# as an attachment or served by any static server.
 target_sources(frontends_web PRIVATE ${CMAKE_CURRENT_LIST_DIR}/web_page.cpp)
 # ASYNCIFY lets the key wait suspend the program until the page has a key;
 # the stack it saves there is a handful of frames deep. The page's size is
-# its start-up time: -Oz, the small allocator and only the Module settings
-# page.js gives.
+# its start-up time: -Oz, the small allocator, only the Module settings
+# page.js gives, the browser's own UTF-8 decoder, and no runtime shut down
+# after main (the front end's end is told by its destructor, in main).
 target_link_options(frontends_web INTERFACE
-  -Oz -sSINGLE_FILE -sWASM_ASYNC_COMPILATION=0 -sMALLOC=emmalloc
+  -Oz -sWASM_ASYNC_COMPILATION=0 -sMALLOC=emmalloc -sTEXTDECODER=2
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
-  -sENVIRONMENT=web -sEXIT_RUNTIME=1
-  "-sINCOMING_MODULE_JS_API=['arguments','onRuntimeInitialized','onAbort','print','printErr']"
+  -sENVIRONMENT=web -sEXIT_RUNTIME=0
+  "-sINCOMING_MODULE_JS_API=['arguments','onRuntimeInitialized','onAbort','print','printErr','wasmBinary']"
   "-sEXPORTED_RUNTIME_METHODS=['stringToUTF8']")
 
 # The page's icon, as a data: URI: the program's own, or any other SVG.
@@ -23,12 +24,14 @@ if(NOT page_icon AND EXISTS ${PROJECT_SOURCE_DIR}/docs/icons/catalogue.svg)
 endif()
 
 # Put together after each link of the program, the executable target
-# `catalogue`.
+# `catalogue`: its script and its WebAssembly beside it go into the page.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(page ${PROJECT_BINARY_DIR}/bin/index.html)
 add_custom_command(OUTPUT ${page}
-  COMMAND ${CMAKE_COMMAND} -DSOURCE=${CMAKE_CURRENT_LIST_DIR} -DPROGRAM=$<TARGET_FILE:catalogue>
-          "-DICON=${page_icon}" -DOUTPUT=${page} -P ${CMAKE_CURRENT_LIST_DIR}/assemble_page.cmake
-  DEPENDS catalogue ${CMAKE_CURRENT_LIST_DIR}/assemble_page.cmake ${CMAKE_CURRENT_LIST_DIR}/index.html
+  COMMAND Python3::Interpreter ${CMAKE_CURRENT_LIST_DIR}/assemble_page.py ${CMAKE_CURRENT_LIST_DIR}
+          $<TARGET_FILE:catalogue> $<TARGET_FILE_DIR:catalogue>/$<TARGET_FILE_BASE_NAME:catalogue>.wasm
+          "${page_icon}" ${page}
+  DEPENDS catalogue ${CMAKE_CURRENT_LIST_DIR}/assemble_page.py ${CMAKE_CURRENT_LIST_DIR}/index.html
           ${CMAKE_CURRENT_LIST_DIR}/page.css ${CMAKE_CURRENT_LIST_DIR}/page.js ${page_icon}
   COMMENT "Putting the web page together")
 add_custom_target(web_page ALL DEPENDS ${page})

@@ -280,6 +280,16 @@
   });
   download.addEventListener('click', () => { notDownloaded = false; });
 
+  // The page holds the program's WebAssembly as a string of one character
+  // a byte (see assemble_page.py).
+  function programBytes() {
+    const text = window.catalogueWasm ?? '';
+    const bytes = new Uint8Array(text.length);
+    for (let i = 0; i < text.length; ++i)
+      bytes[i] = text.charCodeAt(i);
+    return bytes;
+  }
+
   window.Module = {
     // The program's hooks (web_page.cpp).
     cataloguePresent(image) {
@@ -371,6 +381,7 @@
       byId('restart').focus();
     },
 
+    wasmBinary: programBytes(),
     arguments: [],
     onRuntimeInitialized() {
       if (over)
