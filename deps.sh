@@ -24,7 +24,8 @@ catalogue_package_packages=(dpkg-dev file)
 # The tests and the benchmarks: GoogleTest and Benchmark; clang's sanitizers
 # and libFuzzer; a private X server (xauth for xvfb-run), what types into it
 # and what looks at it (xwd), a second keyboard layout (setxkbmap) and
-# xdpyinfo; the manual page,
+# xdpyinfo; Weston, a Wayland compositor inside that X server, for the window
+# on native Wayland; the manual page,
 # the desktop entry and the package checked (groff comes with man-db); the web
 # page's tests in Chromium, driven by Playwright from npm (which fetches it
 # over HTTPS); GNU time for the benchmarks' peak memory.
@@ -32,6 +33,7 @@ catalogue_test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth xdotool x11-apps x11-xkb-utils x11-utils
+  weston
   man-db desktop-file-utils lintian python3-debian
   chromium ca-certificates
   time

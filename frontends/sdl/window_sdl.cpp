@@ -122,6 +122,7 @@ bool SdlWindow::open(std::string& reason)
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 
     int init = 0;
+    ride_out_x_request_errors();
     {
         const NoBusAutolaunch no_autolaunch;
         init = SDL_Init(SDL_INIT_VIDEO);

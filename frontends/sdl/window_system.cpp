@@ -22,6 +22,19 @@ int display_io_error(Display*)
     display_closed();
 }
 
+int report_request_error(Display* display, XErrorEvent* error)
+{
+    static bool told = false;
+    if (!told) {
+        told = true;
+        char text[160] = "";
+        XGetErrorText(display, error->error_code, text, sizeof text);
+        std::fprintf(stderr, "catalogue: the X server refused a request (%s, request %d); going on\n",
+                     text, error->request_code);
+    }
+    return 0;
+}
+
 }  // namespace
 
 bool user_chose_driver()
@@ -86,6 +99,8 @@ NoBusAutolaunch::~NoBusAutolaunch()
     if (set_)
         unsetenv(bus_variable);
 }
+
+void ride_out_x_request_errors() { XSetErrorHandler(report_request_error); }
 
 void end_when_display_closes()
 {

@@ -39,6 +39,12 @@ private:
 // From now on, losing the X display ends the program: display_closed().
 void end_when_display_closes();
 
+// From now on, an X request the server refuses (one on a window that went
+// away in the meantime, say) is said once on standard error and the program
+// goes on: Xlib's own handler would end it with status 1. Set before SDL
+// starts, so that SDL's own handler hands the errors on to this one.
+void ride_out_x_request_errors();
+
 // Whether the window's display connection broke (SDL then says SDL_QUIT):
 // told on native Wayland; on X11 the end came before.
 bool display_was_lost(SDL_Window* window);

@@ -134,6 +134,9 @@ int run_shell(const std::string& command_line, std::string& out)
 
 void close_window(unsigned long id)
 {
+    // The window may have gone already (the program ended on its own): that
+    // is for the test to find, not a reason for Xlib to end the test.
+    const auto previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     Display* display = XOpenDisplay(nullptr);
     if (!display)
         throw std::runtime_error("cannot open the X display");
@@ -145,7 +148,9 @@ void close_window(unsigned long id)
     close.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
     close.xclient.data.l[1] = CurrentTime;
     XSendEvent(display, id, False, NoEventMask, &close);
+    XSync(display, False);
     XCloseDisplay(display);
+    XSetErrorHandler(previous);
 }
 
 XImageDump parse_xwd(const std::string& bytes)

@@ -456,8 +456,6 @@ TEST_F(WindowTest, LostDisplayEndsWithStatus3)
 
 }  // namespace
 
-// --record around the window: the keys typed, replayed headless, give the same
-// screen and the same data.dat.
 // Native Wayland: a Weston compositor showing its output as a window of
 // the private X server, and the program's window inside it. SDL 2 has no
 // window surface there: the picture goes through a renderer.
@@ -589,6 +587,8 @@ TEST_F(WaylandWindowTest, LostCompositorEndsWithStatus3)
         << err;
 }
 
+// --record around the window: the keys typed, replayed headless, give the same
+// screen and the same data.dat.
 TEST_F(WindowTest, RecordedSessionReplaysToTheSameScreenAndData)
 {
     open_window({"--record", "session.keys", "--screenshot", "window.png"});
