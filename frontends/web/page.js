@@ -67,7 +67,10 @@
   const text = bytes => (cp866 ? cp866.decode(bytes) : '');
 
   // ---- The screen: the program's 640 x 480 picture, and the canvas that
-  // shows it as large as the stage allows, every device pixel drawn.
+  // shows it as large as the stage allows, every device pixel drawn. The
+  // first picture goes on the canvas as it is, enlarged by the browser
+  // (page.css), and is drawn sharp at its full size just after that frame:
+  // enlarging it here would hold the frame back.
   const picture = document.createElement('canvas');
   picture.width = width;
   picture.height = height;
@@ -77,13 +80,16 @@
   const screen = canvas.getContext('2d', { alpha: false });
   let painted = false;  // the program has given its picture
   let fitted = false;   // the canvas has its size
+  let sharp = false;    // the canvas is drawn at its size, not enlarged by the browser
+  // Those who wait for the canvas to be sharp (see whenWaiting).
+  const whenSharp = [];
 
   // Sharp at any size: every screen pixel a whole block of device pixels at
   // the next whole multiple at or above the size shown, smoothed down from
   // there, so that an edge between two pixels blurs by at most one device
   // pixel. A whole multiple is drawn block for block.
   function paint() {
-    if (!painted || !fitted)
+    if (!painted || !sharp)
       return;
     const w = canvas.width;
     const h = canvas.height;
@@ -106,24 +112,39 @@
   // The largest size with the screen's proportions that fits the stage, in
   // whole device pixels, and at whole device pixels from the stage's corner
   // (the page's): one canvas pixel on each device pixel.
+  let across = 0;
+  let down = 0;
   function fit() {
     const ratio = window.devicePixelRatio || 1;
     const box = stage.getBoundingClientRect();
-    const across = Math.round(box.width * ratio);
-    const down = Math.round(box.height * ratio);
-    const scale = Math.min(across / width, down / height);
-    const w = Math.max(1, Math.floor(width * scale));
-    const h = Math.max(1, Math.floor(height * scale));
+    across = Math.round(box.width * ratio);
+    down = Math.round(box.height * ratio);
+    const [w, h] = fittedSize();
     canvas.style.width = (w / ratio) + 'px';
     canvas.style.height = (h / ratio) + 'px';
     canvas.style.marginLeft = (Math.floor((across - w) / 2) / ratio) + 'px';
     canvas.style.marginTop = (Math.floor((down - h) / 2) / ratio) + 'px';
-    if (canvas.width !== w || canvas.height !== h || !fitted) {
+    if (!fitted) {
+      // The page's first frame shows the canvas as it is; sharp after it.
+      fitted = true;
+      setTimeout(sharpen);
+    } else if (sharp && (canvas.width !== w || canvas.height !== h)) {
       canvas.width = w;
       canvas.height = h;
-      fitted = true;
       paint();
     }
+  }
+  function fittedSize() {
+    const scale = Math.min(across / width, down / height);
+    return [Math.max(1, Math.floor(width * scale)), Math.max(1, Math.floor(height * scale))];
+  }
+  function sharpen() {
+    pictureContext.drawImage(canvas, 0, 0);  // the picture shown so far
+    [canvas.width, canvas.height] = fittedSize();
+    canvas.classList.add('sharp');
+    sharp = true;
+    paint();
+    whenSharp.splice(0).forEach(tell => tell());
   }
   // First when the page is laid out, before its first frame: fitting now
   // would lay it out early, in the way of the program's start.
@@ -293,9 +314,14 @@
   window.Module = {
     // The program's hooks (web_page.cpp).
     cataloguePresent(image) {
-      pictureContext.putImageData(image, 0, 0);
       painted = true;
-      paint();
+      if (sharp) {
+        pictureContext.putImageData(image, 0, 0);
+        paint();
+      } else {
+        // The canvas is still the picture's size: straight on it.
+        screen.putImageData(image, 0, 0);
+      }
     },
     // Beside the canvas, and in the tab's title as in the window's.
     catalogueMessage(shown) {
@@ -365,8 +391,9 @@
     // Resolves once the program has taken every key so far and waits for the
     // next (the canvas is then up to date), or has ended.
     whenWaiting() {
-      return new Promise(tell => ((resume && waiting.length === 0) || over
+      const waits = new Promise(tell => ((resume && waiting.length === 0) || over
         ? tell() : whenWaiting.push(tell)));
+      return sharp || over ? waits : waits.then(() => new Promise(tell => whenSharp.push(tell)));
     },
     catalogueEnded() {
       document.body.dataset.program = 'ended';

@@ -26,6 +26,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 // The page's side: functions it sets on Module (see page.js).
@@ -156,7 +157,7 @@ private:
         const auto pixels = screen.pixels();
         for (std::size_t i = 0; i < pixels.size(); ++i)
             rgba_[i] = words[pixels[i] & (gfx::colour_count - 1)];
-        page_present(rgba_.data(), gfx::screen_width, gfx::screen_height);
+        page_present(rgba_.get(), gfx::screen_width, gfx::screen_height);
     }
 
     // After a save the page gets the new file to offer for download. Every
@@ -178,7 +179,9 @@ private:
         page_file_saved(saved_file);
     }
 
-    std::array<std::uint32_t, gfx::screen_width * gfx::screen_height> rgba_{};
+    // Written whole before each present: left unset, not cleared (a megabyte
+    // on the way to the first frame).
+    std::unique_ptr<std::uint32_t[]> rgba_{new std::uint32_t[gfx::screen_width * gfx::screen_height]};
     PendingKeys keys_;
     TypedLine typed_;
     std::uint64_t presented_ = 0;
