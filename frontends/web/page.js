@@ -1,4 +1,3 @@
-'use strict';
 // The page around the program (the script after this one): paints the
 // program's screen on the canvas when the program asks for it, hands the
 // keyboard, the on-screen keyboard and the command buttons to the program,
@@ -6,6 +5,7 @@
 // mirrors its screen as text for screen readers. Nothing runs while the
 // program waits for a key.
 (function () {
+  'use strict';
   const width = 640;
   const height = 480;
   const byId = id => document.getElementById(id);
@@ -21,6 +21,8 @@
   const savedWhen = byId('saved-when');
   const endedNotice = byId('ended');
   const tableRows = byId('table-rows');
+  // The panel is laid out after the screen's first frame (see sharpen).
+  document.body.classList.add('starting');
 
   let running = false;  // the program takes keys
   let over = false;     // the program has ended, or never started
@@ -41,6 +43,7 @@
     state.textContent = 'The catalogue cannot start: ' + why;
     state.classList.add('failed');
     document.body.classList.add('cannot-start');
+    started();
     tellWaiting();
   }
   const failedToLoad = what => cannotStart('the program failed to load (' + what + ').');
@@ -71,18 +74,20 @@
   // first picture goes on the canvas as it is, enlarged by the browser
   // (page.css), and is drawn sharp at its full size just after that frame:
   // enlarging it here would hold the frame back.
-  const picture = document.createElement('canvas');
-  picture.width = width;
-  picture.height = height;
-  const pictureContext = picture.getContext('2d', { alpha: false });
-  const enlarged = document.createElement('canvas');
-  const enlargedContext = enlarged.getContext('2d', { alpha: false });
+  // The picture and its enlargement are canvases of their own, made once
+  // the first frame is out.
+  let picture, pictureContext, enlarged, enlargedContext;
+  function offScreenCanvas() {
+    const made = document.createElement('canvas');
+    return [made, made.getContext('2d', { alpha: false })];
+  }
   const screen = canvas.getContext('2d', { alpha: false });
   let painted = false;  // the program has given its picture
   let fitted = false;   // the canvas has its size
   let sharp = false;    // the canvas is drawn at its size, not enlarged by the browser
-  // Those who wait for the canvas to be sharp (see whenWaiting).
-  const whenSharp = [];
+  // Resolved once the whole page shows (see started).
+  let tellShown;
+  const shown = new Promise(tell => { tellShown = tell; });
 
   // Sharp at any size: every screen pixel a whole block of device pixels at
   // the next whole multiple at or above the size shown, smoothed down from
@@ -125,9 +130,8 @@
     canvas.style.marginLeft = (Math.floor((across - w) / 2) / ratio) + 'px';
     canvas.style.marginTop = (Math.floor((down - h) / 2) / ratio) + 'px';
     if (!fitted) {
-      // The page's first frame shows the canvas as it is; sharp after it.
       fitted = true;
-      setTimeout(sharpen);
+      sharpenSoon();
     } else if (sharp && (canvas.width !== w || canvas.height !== h)) {
       canvas.width = w;
       canvas.height = h;
@@ -138,13 +142,32 @@
     const scale = Math.min(across / width, down / height);
     return [Math.max(1, Math.floor(width * scale)), Math.max(1, Math.floor(height * scale))];
   }
+  // The first frame with the picture shows the canvas as it is; sharp
+  // once that frame is out.
+  let sharpening = false;
+  function sharpenSoon() {
+    if (painted && fitted && !sharpening) {
+      sharpening = true;
+      requestAnimationFrame(() => setTimeout(sharpen));
+    }
+  }
   function sharpen() {
+    [picture, pictureContext] = offScreenCanvas();
+    [enlarged, enlargedContext] = offScreenCanvas();
+    picture.width = width;
+    picture.height = height;
     pictureContext.drawImage(canvas, 0, 0);  // the picture shown so far
     [canvas.width, canvas.height] = fittedSize();
     canvas.classList.add('sharp');
     sharp = true;
     paint();
-    whenSharp.splice(0).forEach(tell => tell());
+    started();
+  }
+  // The rest of the page shows once the screen has, or the program has
+  // failed to give it.
+  function started() {
+    document.body.classList.remove('starting');
+    tellShown();
   }
   // First when the page is laid out, before its first frame: fitting now
   // would lay it out early, in the way of the program's start.
@@ -321,6 +344,7 @@
       } else {
         // The canvas is still the picture's size: straight on it.
         screen.putImageData(image, 0, 0);
+        sharpenSoon();
       }
     },
     // Beside the canvas, and in the tab's title as in the window's.
@@ -389,17 +413,18 @@
       }
     },
     // Resolves once the program has taken every key so far and waits for the
-    // next (the canvas is then up to date), or has ended.
+    // next (the canvas is then up to date and sharp), or has ended.
     whenWaiting() {
       const waits = new Promise(tell => ((resume && waiting.length === 0) || over
         ? tell() : whenWaiting.push(tell)));
-      return sharp || over ? waits : waits.then(() => new Promise(tell => whenSharp.push(tell)));
+      return Promise.all([waits, shown]).then(() => {});
     },
     catalogueEnded() {
       document.body.dataset.program = 'ended';
       over = true;
       running = false;
       waiting.length = 0;
+      started();
       tellWaiting();
       state.hidden = true;
       canvas.classList.add('ended');
@@ -431,6 +456,7 @@
       }
       running = false;
       over = true;
+      started();
       tellWaiting();
       state.textContent = 'The program stopped with an error: ' + what;
       state.classList.add('failed');
