@@ -14,6 +14,7 @@ first_time=()
 # log, shown only when the build fails.
 log="$clone/build/run-build.log"
 mkdir -p "$clone/build"
+[ -x "$clone/build/bin/catalogue" ] || echo "run.sh: building the program (the first time takes a while)" >&2
 if ! { cmake -S "$clone" -B "$clone/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${first_time[@]}" &&
        cmake --build "$clone/build" -j"$(nproc)" --target catalogue; } >"$log" 2>&1; then
   tail -n 40 "$log" >&2
