@@ -10,7 +10,15 @@ install_missing_packages "${catalogue_build_packages[@]}" "${catalogue_window_pa
 # a build directory that test.sh configured keeps its settings.
 first_time=()
 [ -f "$clone/build/CMakeCache.txt" ] || first_time=(-DCATALOGUE_TESTS=OFF -DCATALOGUE_BENCH=OFF)
-# Standard output is the program's: the build talks on standard error.
-cmake -S "$clone" -B "$clone/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${first_time[@]}" >/dev/null
-cmake --build "$clone/build" -j"$(nproc)" --target catalogue >&2
+# What the program says is all the user sees: the build's own lines go to a
+# log, shown only when the build fails.
+log="$clone/build/run-build.log"
+mkdir -p "$clone/build"
+[ -x "$clone/build/bin/catalogue" ] || echo "run.sh: building the program (the first time takes a while)" >&2
+if ! { cmake -S "$clone" -B "$clone/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${first_time[@]}" &&
+       cmake --build "$clone/build" -j"$(nproc)" --target catalogue; } >"$log" 2>&1; then
+  tail -n 40 "$log" >&2
+  echo "run.sh: the build failed (all of it: $log)" >&2
+  exit 1
+fi
 exec "$clone/build/bin/catalogue" "$@"

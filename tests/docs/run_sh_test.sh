@@ -22,5 +22,10 @@ cmp -s <(printf '1 Milk10d 2wDairy +4\r\n') data.dat || fail "data.dat is not in
 [ ! -s "$work/out" ] || fail "standard output got '$(head -c 200 "$work/out")'"
 [ "$("$run_sh" --help 2>/dev/null)" = "$("$(dirname "$run_sh")/build/bin/catalogue" --help)" ] ||
   fail "./run.sh --help does not show the program's help alone"
+# Once built, what the user sees is the program's alone: its usage error.
+"$run_sh" --no-such-option >/dev/null 2>"$work/err" && fail "a bad option did not fail"
+[ "$(cat "$work/err")" = "catalogue: unknown option '--no-such-option'
+Try 'catalogue --help' for more information." ] ||
+  fail "standard error holds more than the program's words: '$(head -c 300 "$work/err")'"
 
 [ "$failures" -eq 0 ] || { echo "$failures check(s) failed" >&2; exit 1; }
