@@ -43,6 +43,10 @@ function noteFirstFrame() {
       requestAnimationFrame(() => setTimeout(() => { window.firstFrameMs = performance.now(); }));
     }
   };
+  // Ours also: when the whole page is up, the screen drawn sharp at its size
+  // and the panel beside it (the program's script has run by then).
+  addEventListener('DOMContentLoaded', () => window.Module?.whenWaiting()
+    .then(() => { window.pageUpMs = performance.now(); }));
   const prototype = CanvasRenderingContext2D.prototype;
   for (const name of ['drawImage', 'putImageData']) {
     const original = prototype[name];
@@ -58,29 +62,33 @@ const browser = await launchBrowser();
 const ours = await servePage();
 const floor = await servePage(floorDir);
 
-async function firstFrame(url) {
+async function firstFrame(url, whole) {
   const context = await browser.newContext({ viewport: { width: 1280, height: 960 } });
   try {
     const tab = await context.newPage();
     await tab.addInitScript(noteFirstFrame);
     await tab.goto(url, { waitUntil: 'load' });
     await tab.waitForFunction(() => window.firstFrameMs !== undefined);
-    return await tab.evaluate(() => [window.firstDrawnMs, window.firstFrameMs]);
+    if (whole)
+      await tab.waitForFunction(() => window.pageUpMs !== undefined);
+    return await tab.evaluate(() => [window.firstDrawnMs, window.firstFrameMs, window.pageUpMs]);
   } finally {
     await context.close();
   }
 }
 
 console.log(`== navigation to the first frame on the canvas, medians of ${rounds} rounds`);
-await firstFrame(ours.url);  // the browser's own start-up is no part of either
+await firstFrame(ours.url, true);  // the browser's own start-up is no part of either
 const oursTimes = [], floorTimes = [];
 for (let i = 0; i < rounds; ++i) {
-  oursTimes.push(await firstFrame(ours.url));
+  oursTimes.push(await firstFrame(ours.url, true));
   floorTimes.push(await firstFrame(floor.url));
 }
 const drawn = median(oursTimes.map(t => t[0])), shown = median(oursTimes.map(t => t[1]));
 const floorDrawn = median(floorTimes.map(t => t[0])), floorShown = median(floorTimes.map(t => t[1]));
-console.log(`page:  drawn ${ms(drawn)}, in a rendered frame ${ms(shown)}`);
+const whole = median(oursTimes.map(t => t[2]));
+console.log(`page:  drawn ${ms(drawn)}, in a rendered frame ${ms(shown)}; ` +
+            `all of the page up, the screen sharp, ${ms(whole)}`);
 console.log(`floor: drawn ${ms(floorDrawn)}, in a rendered frame ${ms(floorShown)} ` +
             '(a bare page putting one picture on a canvas)');
 console.log(`ratio: ${(shown / floorShown).toFixed(2)}x the floor; aim: under 60 ms`);
