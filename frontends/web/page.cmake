@@ -4,13 +4,20 @@
 # as an attachment or served by any static server.
 target_sources(frontends_web PRIVATE ${CMAKE_CURRENT_LIST_DIR}/web_page.cpp)
 # ASYNCIFY lets the key wait suspend the program until the page has a key;
-# the stack it saves there is a handful of frames deep. The page's size is
-# its start-up time: -Oz, the small allocator, only the Module settings
+# the stack it saves there is a handful of frames deep. It instruments every
+# function that might be on that stack, which is any that makes an indirect
+# call: the C and C++ libraries (printf's writers, std::function, ...) never
+# call back into a key wait, so they are left as they are: 16 KB less.
+set(page_library_functions printf_core fmt_fp pad out fputs fwrite fflush pop_arg fiprintf snprintf
+    __fwritex __overflow __vfprintf_internal __getopt_* __cxx_global_array_dtor __cxxabiv1::*
+    std::* operator.new* operator.delete* dynCall_* legalstub*)
+list(JOIN page_library_functions "','" page_library_functions)
+# The page's size is its start-up time: -Oz, the small allocator, only the Module settings
 # page.js gives, the browser's own UTF-8 decoder, and no runtime shut down
 # after main (the front end's end is told by its destructor, in main).
 target_link_options(frontends_web INTERFACE
   -Oz -sWASM_ASYNC_COMPILATION=0 -sMALLOC=emmalloc -sTEXTDECODER=2
-  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
+  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 "-sASYNCIFY_REMOVE=['${page_library_functions}']"
   -sENVIRONMENT=web -sEXIT_RUNTIME=0
   "-sINCOMING_MODULE_JS_API=['arguments','onRuntimeInitialized','onAbort','print','printErr','wasmBinary']"
   "-sEXPORTED_RUNTIME_METHODS=['stringToUTF8']")
