@@ -1,4 +1,4 @@
-// The page around the program (the script after this one): paints the
+// The page around the program (its script follows this one): paints the
 // program's screen on the canvas when the program asks for it, hands the
 // keyboard, the on-screen keyboard and the command buttons to the program,
 // offers each saved data.dat for download, shows the program's messages and
@@ -21,7 +21,7 @@
   const savedWhen = byId('saved-when');
   const endedNotice = byId('ended');
   const tableRows = byId('table-rows');
-  // The panel is laid out after the screen's first frame (see sharpen).
+  // The panel is laid out after the screen's first frame (see started).
   document.body.classList.add('starting');
 
   let running = false;  // the program takes keys
@@ -73,9 +73,8 @@
   // shows it as large as the stage allows, every device pixel drawn. The
   // first picture goes on the canvas as it is, enlarged by the browser
   // (page.css), and is drawn sharp at its full size just after that frame:
-  // enlarging it here would hold the frame back.
-  // The picture and its enlargement are canvases of their own, made once
-  // the first frame is out.
+  // enlarging it here would hold the frame back. The picture and its
+  // enlargement are canvases of their own, made once that frame is out.
   let picture, pictureContext, enlarged, enlargedContext;
   function offScreenCanvas() {
     const made = document.createElement('canvas');
@@ -86,8 +85,8 @@
   let fitted = false;   // the canvas has its size
   let sharp = false;    // the canvas is drawn at its size, not enlarged by the browser
   // Resolved once the whole page shows (see started).
-  let tellShown;
-  const shown = new Promise(tell => { tellShown = tell; });
+  let tellPageShown;
+  const pageShown = new Promise(tell => { tellPageShown = tell; });
 
   // Sharp at any size: every screen pixel a whole block of device pixels at
   // the next whole multiple at or above the size shown, smoothed down from
@@ -167,7 +166,7 @@
   // failed to give it.
   function started() {
     document.body.classList.remove('starting');
-    tellShown();
+    tellPageShown();
   }
   // First when the page is laid out, before its first frame: fitting now
   // would lay it out early, in the way of the program's start.
@@ -417,7 +416,7 @@
     whenWaiting() {
       const waits = new Promise(tell => ((resume && waiting.length === 0) || over
         ? tell() : whenWaiting.push(tell)));
-      return Promise.all([waits, shown]).then(() => {});
+      return Promise.all([waits, pageShown]).then(() => {});
     },
     catalogueEnded() {
       document.body.dataset.program = 'ended';
