@@ -51,12 +51,12 @@ NewFile::~NewFile()
         sys::unlinkat(directory_.fd(), temporary_);
 }
 
-void NewFile::make_temporary_name()
+void NewFile::make_temporary_name(const char* leaf)
 {
     static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     constexpr std::size_t suffix = 7;  // ".XXXXXX"
-    const std::size_t kept = std::min(std::strlen(leaf_), sizeof temporary_ - 1 - suffix);
-    std::memcpy(temporary_, leaf_, kept);
+    const std::size_t kept = std::min(std::strlen(leaf), sizeof temporary_ - 1 - suffix);
+    std::memcpy(temporary_, leaf, kept);
     temporary_[kept] = '.';
     std::uint64_t bits = next_random();
     for (std::size_t i = 1; i < suffix; ++i, bits /= sizeof letters - 1)
@@ -66,9 +66,8 @@ void NewFile::make_temporary_name()
 
 Outcome NewFile::open(const char* leaf)
 {
-    if (std::strlen(leaf) >= sizeof leaf_)
+    if (std::strlen(leaf) > NAME_MAX)
         return failed(Stage::opening, ENAMETOOLONG);
-    std::strcpy(leaf_, leaf);
     // The browser's file system has no unnamed files.
 #if defined(O_TMPFILE) && !defined(__EMSCRIPTEN__)
     fd_ = sys::openat(sys::Call::open_unnamed, directory_.fd(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
@@ -81,7 +80,7 @@ Outcome NewFile::open(const char* leaf)
         return failed(Stage::opening, errno);
 #endif
     for (int tries = 0; tries < name_tries; ++tries) {
-        make_temporary_name();
+        make_temporary_name(leaf);
         fd_ = sys::openat(sys::Call::open_named, directory_.fd(), temporary_,
                           O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd_ >= 0) {
@@ -131,10 +130,10 @@ Outcome NewFile::link_unnamed(const char* leaf)
     return failed(Stage::opening, errno);
 }
 
-Outcome NewFile::give_temporary_name()
+Outcome NewFile::give_temporary_name(const char* leaf)
 {
     for (int tries = 0; tries < name_tries; ++tries) {
-        make_temporary_name();
+        make_temporary_name(leaf);
         const Outcome linked = link_unnamed(temporary_);
         if (linked.ok) {
             named_ = true;
@@ -195,7 +194,7 @@ Outcome NewFile::publish(const char* leaf)
 Outcome NewFile::replace(const char* leaf)
 {
     if (unnamed_) {
-        if (Outcome named = give_temporary_name(); !named.ok)
+        if (Outcome named = give_temporary_name(leaf); !named.ok)
             return named;
     }
     // Closed before the rename: what the close reports comes while the old

@@ -38,14 +38,13 @@ public:
 private:
     Outcome link_unnamed(const char* leaf);
     Outcome close_now();  // once; later calls have nothing to close
-    Outcome give_temporary_name();
-    void make_temporary_name();
+    Outcome give_temporary_name(const char* leaf);
+    void make_temporary_name(const char* leaf);
 
     const Directory& directory_;
     int fd_ = -1;
     bool unnamed_ = false;
     bool named_ = false;  // temporary_ is on the disk and ours to remove
-    char leaf_[NAME_MAX + 1] = {};
     char temporary_[NAME_MAX + 1] = {};
 };
 
