@@ -42,8 +42,6 @@ public:
     // The render device was reset: its texture is gone.
     void device_reset();
 
-    bool uses_renderer() const { return renderer_ != nullptr; }
-
 private:
     SDL_Window* window_ = nullptr;
     SDL_Surface* surface_ = nullptr;    // the window surface, while begun

@@ -1,6 +1,7 @@
 #include "frontends/sdl/window_message.hpp"
 
 #include "graphics/font.hpp"
+#include "graphics/glyph_runs.hpp"
 
 #include <algorithm>
 
@@ -13,16 +14,9 @@ void draw_message_band(std::string_view cp866, MessageBand& band)
     const int count = std::min<int>(static_cast<int>(cp866.size()), columns);
     const int left = (gfx::screen_width - count * gfx::glyph_width) / 2;
     constexpr int top = (message_band_height - gfx::glyph_height) / 2;
-    for (int i = 0; i < count; ++i) {
-        const gfx::Glyph& glyph = gfx::font8x8[static_cast<std::uint8_t>(cp866[i])];
-        for (int row = 0; row < gfx::glyph_height; ++row) {
-            std::uint8_t* at = band.data() + (top + row) * gfx::screen_width + left +
-                               i * gfx::glyph_width;
-            for (int bit = 0; bit < gfx::glyph_width; ++bit)
-                if (glyph[row] & (0x80 >> bit))
-                    at[bit] = message_colour;
-        }
-    }
+    gfx::paint_glyph_run({band.data() + top * gfx::screen_width + left,
+                          reinterpret_cast<const unsigned char*>(cp866.data()), count, 0,
+                          gfx::glyph_height - 1, message_colour});
 }
 
 BorderPlace place_message(const PictureRect& picture, int window_height)

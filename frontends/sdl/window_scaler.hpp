@@ -68,8 +68,6 @@ class PictureScaler {
 public:
     // Scales `source_width` x `source_height` onto `target_width` x `target_height`.
     void resize(int source_width, int source_height, int target_width, int target_height);
-    int target_width() const { return static_cast<int>(columns_.taps.size()); }
-    int target_height() const { return static_cast<int>(rows_.taps.size()); }
 
     // The target rows that source rows [first, last] reach.
     void target_rows(int first, int last, int& target_first, int& target_last) const
