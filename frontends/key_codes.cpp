@@ -74,9 +74,9 @@ KeyCodes codes_for(Key key)
 
 KeyCodes ctrl_letter(char32_t key_character, char place_letter)
 {
-    const char32_t letter = latin_letter_number(key_character) ? key_character
-                                                               : char32_t(place_letter);
-    if (const int number = latin_letter_number(letter))
+    if (const int number = latin_letter_number(key_character))
+        return single(static_cast<std::uint8_t>(number));
+    if (const int number = latin_letter_number(char32_t(place_letter)))
         return single(static_cast<std::uint8_t>(number));
     return {};
 }

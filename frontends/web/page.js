@@ -395,7 +395,6 @@
     catalogueNextKey() {
       return new Promise(go => {
         resume = go;
-        document.body.dataset.program = 'waiting';
         // Keys the program had no room for, once it has stopped to wait.
         if (waiting.length > 0)
           Promise.resolve().then(flush);
@@ -407,7 +406,6 @@
       if (resume) {
         const go = resume;
         resume = null;
-        document.body.dataset.program = 'working';
         go();
       }
     },
@@ -419,7 +417,6 @@
       return Promise.all([waits, pageShown]).then(() => {});
     },
     catalogueEnded() {
-      document.body.dataset.program = 'ended';
       over = true;
       running = false;
       waiting.length = 0;

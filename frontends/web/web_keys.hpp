@@ -1,7 +1,7 @@
 // How the web page's keyboard events become the program's key codes: the
 // browser's names for the keys map onto the same keys, and so the same codes,
-// as the window's. Text arrives separately, from input events, and goes
-// through text_to_cp866 like the window's text.
+// as the window's. Text arrives separately, from input events, and becomes
+// code page 866 bytes in the page itself, by the browser's own ibm866 table.
 #pragma once
 
 #include "frontends/key_codes.hpp"

@@ -83,10 +83,11 @@ public:
     {
         offer_saved_file();
         while (keys_.empty()) {
-            if (screen.version() != presented_ || !painted_) {
+            // The screen's version is never 0 (the surface starts cleared), so
+            // the first wait presents too.
+            if (screen.version() != presented_) {
                 present(screen);
                 presented_ = screen.version();
-                painted_ = true;
             }
             page_next_key();
         }
@@ -185,7 +186,6 @@ private:
     PendingKeys keys_;
     TypedLine typed_;
     std::uint64_t presented_ = 0;
-    bool painted_ = false;
     std::string message_;
     bool message_shown_ = false;
     std::string table_;
