@@ -18,7 +18,7 @@ int Recording::open_file(const std::string& path, std::string& reason)
 }
 
 Recording::Recording(std::unique_ptr<gfx::Frontend> inner, int fd, std::string path)
-    : inner_(std::move(inner)), fd_(fd), path_(std::move(path))
+    : WrappedFrontend(std::move(inner)), fd_(fd), path_(std::move(path))
 {
 }
 
@@ -30,7 +30,7 @@ Recording::~Recording()
 
 std::optional<std::uint8_t> Recording::wait_key(const gfx::Surface& screen)
 {
-    const std::optional<std::uint8_t> key = inner_->wait_key(screen);
+    const std::optional<std::uint8_t> key = inner().wait_key(screen);
     if (key && fd_ >= 0) {
         ssize_t wrote;
         do
@@ -41,14 +41,6 @@ std::optional<std::uint8_t> Recording::wait_key(const gfx::Surface& screen)
     }
     return key;
 }
-
-void Recording::show_message(std::string_view text, std::string_view reason)
-{
-    inner_->show_message(text, reason);
-}
-void Recording::show_prompt(std::string_view prompt) { inner_->show_prompt(prompt); }
-void Recording::show_table(std::span<const gfx::RowText> rows) { inner_->show_table(rows); }
-void Recording::show_unsaved(bool unsaved) { inner_->show_unsaved(unsaved); }
 
 void Recording::stop(int error)
 {

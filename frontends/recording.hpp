@@ -4,14 +4,14 @@
 // replays it to the same screen and data.dat.
 #pragma once
 
-#include "graphics/frontend.hpp"
+#include "frontends/wrapped_frontend.hpp"
 
 #include <memory>
 #include <string>
 
 namespace frontends {
 
-class Recording final : public gfx::Frontend {
+class Recording final : public WrappedFrontend {
 public:
     // Creates or empties `path` for writing. On failure returns -1 and sets
     // `reason` to why.
@@ -23,19 +23,13 @@ public:
     Recording(const Recording&) = delete;
     Recording& operator=(const Recording&) = delete;
 
-    // Everything the seam carries goes on to the inner front end.
     std::optional<std::uint8_t> wait_key(const gfx::Surface& screen) override;
-    void show_message(std::string_view text, std::string_view reason) override;
-    void show_prompt(std::string_view prompt) override;
-    void show_table(std::span<const gfx::RowText> rows) override;
-    void show_unsaved(bool unsaved) override;
 
 private:
     // The first failed write is told once; recording stops there, so that the
     // file stays a replayable beginning of the session.
     void stop(int error);
 
-    std::unique_ptr<gfx::Frontend> inner_;
     int fd_;
     std::string path_;
 };

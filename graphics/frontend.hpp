@@ -13,9 +13,13 @@
 // - show_message gets each message the program gives the user, after the text
 //   went to standard error; a front end shows it, with the reason when one is
 //   given, until the next key it delivers.
-// - show_prompt, show_table and show_unsaved mirror the screen as text, for a
-//   front end that offers it in another form (the page's screen reader view).
-//   The text views are valid only during the call.
+// - show_prompt, show_typed, show_table and show_unsaved mirror the screen as
+//   text, for a front end that offers it in another form (the page's screen
+//   reader view, the window's title) or acts on it (whether a prompt waits
+//   decides what a key of a non-Latin layout gives). The text views are valid
+//   only during the call.
+// - show_saved tells that a save wrote the named file and it stands whole
+//   (the page offers it for download).
 // - None of them allocates per key or per frame.
 #pragma once
 
@@ -35,8 +39,10 @@ public:
     virtual std::optional<std::uint8_t> wait_key(const Surface& screen) = 0;
     virtual void show_message(std::string_view /*text*/, std::string_view /*reason*/) {}
     virtual void show_prompt(std::string_view /*prompt*/) {}
+    virtual void show_typed(std::string_view /*line*/) {}
     virtual void show_table(std::span<const RowText> /*rows*/) {}
     virtual void show_unsaved(bool /*unsaved*/) {}
+    virtual void show_saved(std::string_view /*file*/) {}
 };
 
 // Thrown by getch when the attached front end has no more keys (the key

@@ -20,6 +20,12 @@ void show_prompt(std::string_view prompt)
         frontend->show_prompt(prompt);
 }
 
+void show_typed(std::string_view line)
+{
+    if (Frontend* frontend = attached_frontend())
+        frontend->show_typed(line);
+}
+
 void show_table(std::span<const RowText> rows)
 {
     if (Frontend* frontend = attached_frontend())
@@ -30,6 +36,12 @@ void show_unsaved(bool unsaved)
 {
     if (Frontend* frontend = attached_frontend())
         frontend->show_unsaved(unsaved);
+}
+
+void show_saved(std::string_view file)
+{
+    if (Frontend* frontend = attached_frontend())
+        frontend->show_saved(file);
 }
 
 }  // namespace gfx

@@ -19,6 +19,10 @@ void show_message(std::string_view text, std::string_view reason = {});
 // The prompt now asked on the entry line ("Enter num:"); empty once answered.
 void show_prompt(std::string_view prompt);
 
+// The line typed after the prompt as it stands, code page 866 bytes: given
+// when the prompt starts (empty) and whenever a key changes it.
+void show_typed(std::string_view line);
+
 // One table row as drawn: the six fields in column order, code page 866 bytes.
 struct RowText {
     std::array<std::string_view, 6> fields;
@@ -29,5 +33,8 @@ void show_table(std::span<const RowText> rows);
 // Whether the table differs from what the last save wrote (a fresh, empty
 // table counts as saved).
 void show_unsaved(bool unsaved);
+
+// A save wrote `file` (in the current directory) and it now stands whole.
+void show_saved(std::string_view file);
 
 }  // namespace gfx

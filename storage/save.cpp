@@ -72,4 +72,5 @@ void savelist()
         return;
     mark_table_saved();
     gfx::show_unsaved(false);
+    gfx::show_saved(file_name);
 }

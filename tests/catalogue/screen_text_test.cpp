@@ -102,6 +102,21 @@ TEST_F(ScreenTextTest, AFailedSaveLeavesTheTableUnsaved)
     ASSERT_FALSE(script.unsaved_states.empty());
     EXPECT_TRUE(script.unsaved_states.back());
     EXPECT_EQ(script.messages, std::vector<std::string>{"Cannot open output file."});
+    EXPECT_TRUE(script.saved.empty()) << "no save is told that wrote nothing";
+}
+
+TEST_F(ScreenTextTest, EachSaveThatWorkedIsToldWithTheFileItWrote)
+{
+    const ScriptedKeys& script = fresh_session(entry("1", "Tea") + "s" + "s" + entry("2", "Milk"));
+    EXPECT_EQ(script.saved, (std::vector<std::string>{"data.dat", "data.dat"}));
+}
+
+TEST_F(ScreenTextTest, TheTypedLineIsToldForEveryPromptTheDeletePromptToo)
+{
+    const ScriptedKeys& script = fresh_session("n7\rab\b\r\r\r\r\r" "d0x\r");
+    const std::vector<std::string> expected = {"", "7", "", "a", "ab", "a", "", "", "", "",
+                                               "", "0", "0x"};
+    EXPECT_EQ(script.typed, expected);
 }
 
 }  // namespace

@@ -25,6 +25,8 @@ public:
         reasons.emplace_back(reason);
     }
     void show_prompt(std::string_view prompt) override { prompts.emplace_back(prompt); }
+    void show_typed(std::string_view line) override { typed.emplace_back(line); }
+    void show_saved(std::string_view file) override { saved.emplace_back(file); }
     void show_table(std::span<const gfx::RowText> rows) override;
     void show_unsaved(bool unsaved) override { unsaved_states.push_back(unsaved); }
     size_t keys_left() const { return keys_.size() - next_; }
@@ -35,9 +37,12 @@ public:
 
     std::vector<std::string> messages, reasons;
     // What the program told a front end that mirrors the screen as text: each
-    // prompt as asked ("" once answered), the table's rows at its last redraw
-    // (fields joined by "|"), each saved state.
+    // prompt as asked ("" once answered), each state of the typed line, the
+    // table's rows at its last redraw (fields joined by "|"), each saved
+    // state, each file a save wrote.
     std::vector<std::string> prompts;
+    std::vector<std::string> typed;
+    std::vector<std::string> saved;
     std::vector<std::string> table;
     std::vector<bool> unsaved_states;
 
