@@ -2,6 +2,9 @@
 
 #include "record/record.hpp"
 #include "graphics/graphics.hpp"
+#include "graphics/messages.hpp"
+
+#include <string_view>
 
 namespace {
 
@@ -15,6 +18,9 @@ constexpr int cell_width = 10; // character k is drawn at x = 10 * (k + 1)
 // breaks its one-line-per-entry form), so line entry takes none of them.
 bool ignored(int code) { return (code >= 1 && code < 32) || code == key_delete; }
 
+// The line as it stands, for front ends that show it as text.
+void tell_typed(int length) { gfx::show_typed({str, static_cast<std::size_t>(length)}); }
+
 }  // namespace
 
 void enter()
@@ -25,8 +31,11 @@ void enter()
     setcolor(14);
     outtextxy(0, line_y, ">");
     outtextxy(cell_width, line_y, "_");
+    tell_typed(0);
 
-    while (i < str_longest) {
+    // A full line waits for Enter: what is typed past its end is read and
+    // dropped, so that it never reaches the next field or the command loop.
+    for (;;) {
         const int code = getch();
         if (code == 0) {  // an extended key: its scan code is no text
             getch();
@@ -45,10 +54,11 @@ void enter()
                 setcolor(15);
                 outtextxy(cell_width * i, line_y, "_");
                 --i;
+                tell_typed(i);
             }
             continue;
         }
-        if (ignored(code))
+        if (ignored(code) || i == str_longest)
             continue;
         ch[0] = static_cast<char>(code);
         setcolor(3);
@@ -58,5 +68,6 @@ void enter()
         outtextxy(cell_width * (i + 2), line_y, "_");
         str[i] = ch[0];
         ++i;
+        tell_typed(i);
     }
 }

@@ -57,9 +57,9 @@ TEST_F(AddTest, SixEntersAddAnEmptyEntryDrawnAsAnEmptyRow)
 
 TEST_F(AddTest, FieldsAreCutToWhatTheyHold)
 {
-    // Thirty characters end each entry by themselves, so no Enter is needed.
-    run_session("N" + repeat('1', 30) + repeat('n', 30) + repeat('g', 30) + repeat('w', 30) +
-                repeat('p', 30) + repeat('t', 30));
+    // Full lines: thirty characters each.
+    run_session("N" + repeat('1', 30) + "\r" + repeat('n', 30) + "\r" + repeat('g', 30) + "\r" +
+                repeat('w', 30) + "\r" + repeat('p', 30) + "\r" + repeat('t', 30) + "\r");
     ASSERT_EQ(number, 1);
     EXPECT_EQ(std::string(list[0].num), "1");
     EXPECT_EQ(std::string(list[0].name), repeat('n', 29));
@@ -71,12 +71,22 @@ TEST_F(AddTest, FieldsAreCutToWhatTheyHold)
     EXPECT_EQ(std::memcmp(&list[1], &empty, sizeof empty), 0) << "nothing spills into the next slot";
 }
 
-TEST_F(AddTest, ThirtyFirstKeyGoesToTheNextField)
+TEST_F(AddTest, KeysTypedPastAFullLineNeverReachTheNextFieldOrTheCommands)
 {
-    run_session("N" + repeat('a', 30) + "Bob\r\r\r\r\r");
-    ASSERT_EQ(number, 1);
-    EXPECT_EQ(std::string(list[0].num), "a");
-    EXPECT_EQ(std::string(list[0].name), "Bob");
+    // A 36-character name, and a last field that runs on into "... max 6" with
+    // an X in it: the extra characters are dropped, the program keeps running.
+    const std::string name = repeat('n', 30) + "Bobbie";
+    const std::string temper = repeat('t', 28) + " max 6 X";
+    ScriptedKeys& script = run_session("N1\r" + name + "\rg\rw\rp\r" + temper + "\r" + "N2\r\r\r\r\r\r");
+    ASSERT_EQ(number, 2) << "the X typed into a full line was no command";
+    EXPECT_EQ(std::string(list[0].num), "1");
+    EXPECT_EQ(std::string(list[0].name), repeat('n', 29));
+    EXPECT_EQ(std::string(list[0].godn), "g");
+    EXPECT_EQ(std::string(list[0].garant), "w");
+    EXPECT_EQ(std::string(list[0].proiz), "p");
+    EXPECT_EQ(std::string(list[0].temper), "tt");
+    EXPECT_EQ(std::string(list[1].num), "2");
+    EXPECT_EQ(script.keys_left(), 0u);
 }
 
 TEST_F(AddTest, RowsAppearAtTenPixelSteps)

@@ -67,7 +67,21 @@ const EntryCase entry_cases[] = {
     {"extended keys are ignored with their scan code", std::string("a\0Kb\0S\0\r\r", 9), "ab",
      typed("ab"), 14},
     {"code page 866 letters are text", "\xa0\xef\r", "\xa0\xef", typed("\xa0\xef"), 14},
-    {"thirty characters end the entry by themselves", thirty() + "Z", thirty(), typed(thirty()), 14, 1},
+    // A full line waits for Enter: nothing typed past it is stored, drawn or
+    // left for whoever reads next.
+    {"a full line drops further characters until Enter", thirty() + "Zx\xa0\r", thirty(),
+     typed(thirty()), 14},
+    {"a full line drops control codes and extended keys", thirty() + std::string("\t\0K\x1b\r", 5),
+     thirty(), typed(thirty()), 14},
+    {"Backspace on a full line takes the last character back", thirty() + "ZZ\bQ\r",
+     thirty().substr(0, 29) + "Q",
+     [] {
+         std::vector<Cell> cells = typed(thirty().substr(0, 29));
+         cells.back() = {300, {{"_", 3}, {"D", 14}, {"D", 3}, {"_", 15}, {"_", 3}, {"Q", 14}}};
+         cells.push_back({310, {{"_", 14}, {"_", 3}, {"_", 14}}});
+         return cells;
+     }(),
+     14},
 };
 
 class LineEntryTest : public testing_support::ProgramTest,
@@ -101,10 +115,26 @@ TEST_P(LineEntryTest, BufferAndEntryLine)
 
 INSTANTIATE_TEST_SUITE_P(Cases, LineEntryTest, testing::ValuesIn(entry_cases));
 
+// What a front end is told of the line: every state it takes, from the empty
+// line on, and nothing for keys that change nothing.
+TEST_F(LineEntryTest, TellsEachStateOfTheLine)
+{
+    setviewport(0, 410, 639, 479, 0);
+    ScriptedKeys& script = keys(std::string("ab\b\x01\0Kc\r", 9));
+    enter();
+    EXPECT_EQ(script.typed, (std::vector<std::string>{"", "a", "ab", "a", "ac"}));
+
+    ScriptedKeys& full = keys(thirty() + "Z\b\r");
+    enter();
+    ASSERT_EQ(full.typed.size(), 32u);
+    EXPECT_EQ(full.typed[30], thirty()) << "the dropped Z tells nothing";
+    EXPECT_EQ(full.typed[31], thirty().substr(0, 29));
+}
+
 TEST_F(LineEntryTest, BufferStaysTerminatedWhateverWasThereBefore)
 {
     setviewport(0, 410, 639, 479, 0);
-    keys(thirty() + "xy\r");
+    keys(thirty() + "\rxy\r");
     enter();
     enter();
     EXPECT_EQ(std::string(str), "xy");

@@ -30,8 +30,8 @@ private:
     std::uint64_t state_ = 0x2545F4914F6CDD1Du;
 };
 
-// One field typed: `length` characters (30 ends the entry by itself), now and
-// then a Backspace and its correction, an extended key, a control code.
+// One field typed: `length` characters (30 fill the line), now and then a
+// Backspace and its correction, an extended key, a control code; then Enter.
 inline void type_field(std::string& out, Sequence& seq, unsigned length)
 {
     static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 ";
@@ -50,8 +50,7 @@ inline void type_field(std::string& out, Sequence& seq, unsigned length)
             out += '\t';
         }
     }
-    if (length < 30)
-        out += '\r';
+    out += '\r';
 }
 
 inline void add_entry(std::string& out, Sequence& seq)
