@@ -7,7 +7,7 @@
 // into the window's own pixels and shown. No GL is involved on X11: the
 // window surface is shared memory the X server copies from.
 #include "frontends/key_codes.hpp"
-#include "frontends/pending_keys.hpp"
+#include "frontends/key_queue.hpp"
 #include "frontends/png_file.hpp"
 #include "frontends/sdl/window_canvas.hpp"
 #include "frontends/sdl/window_fit.hpp"
@@ -31,6 +31,9 @@ namespace {
 
 constexpr char title_plain[] = "catalogue";
 
+// What the window queues besides keys.
+enum Action : std::uint8_t { action_screenshot };
+
 // Rectangles shown by one present; more are merged into one.
 constexpr std::size_t max_changed_rects = 32;
 
@@ -47,6 +50,7 @@ public:
     {
         show_in_window(text, reason);
     }
+    void show_prompt(std::string_view prompt) override { pending_.prompt_shown(!prompt.empty()); }
 
 private:
     void handle(const SDL_Event& event);
@@ -66,7 +70,7 @@ private:
     SDL_Window* window_ = nullptr;
     std::unique_ptr<WindowCanvas> canvas_;
     WindowKeys keys_;
-    PendingKeys pending_;
+    KeyQueue pending_;
     ScaleMode mode_;
     bool closed_ = false;
 
@@ -179,14 +183,13 @@ std::optional<std::uint8_t> SdlWindow::wait_key(const gfx::Surface& screen)
     for (;;) {
         if (closed_)
             return std::nullopt;
-        if (!pending_.empty()) {
-            const std::uint16_t entry = pending_.pop();
-            if (entry == PendingKeys::screenshot) {
+        if (const std::optional<KeyQueue::Next> next = pending_.pop()) {
+            if (next->kind == KeyQueue::Next::Kind::action) {
                 take_screenshot(screen);
                 continue;
             }
             clear_message();
-            return static_cast<std::uint8_t>(entry);
+            return next->value;
         }
         present(screen);
         SDL_Event event;
@@ -251,13 +254,13 @@ void SdlWindow::handle(const SDL_Event& event)
         layout_stale_ = true;
         break;
     case WindowAction::screenshot:
-        pending_.push(PendingKeys::screenshot);
+        pending_.push_action(action_screenshot);
         break;
     case WindowAction::none:
         break;
     }
     for (int i = 0; i < got.count; ++i)
-        pending_.push(got.code[i]);
+        pending_.push_key(got.code[i]);
 }
 
 void SdlWindow::present(const gfx::Surface& screen)

@@ -14,14 +14,13 @@
 // For screen readers the page also mirrors, as text, what the screen shows:
 // the prompt, the line typed after it, the table and the messages.
 #include "frontends/interactive.hpp"
-#include "frontends/pending_keys.hpp"
-#include "frontends/web/typed_line.hpp"
+#include "frontends/key_queue.hpp"
 #include "frontends/web/web_keys.hpp"
 
 #include <emscripten/em_js.h>
 #include <emscripten/emscripten.h>
 
-#include <sys/stat.h>
+#include <sys/stat.h>  // umask
 
 #include <array>
 #include <cstddef>
@@ -48,8 +47,8 @@ EM_JS(void, page_table, (const char* fields, int count), {
     Module.catalogueShowTable(HEAPU8.subarray(fields, fields + count));
 });
 EM_JS(void, page_unsaved, (int unsaved), { Module.catalogueShowUnsaved(unsaved !== 0); });
-EM_JS(void, page_file_saved, (const char* name), {
-    const path = UTF8ToString(name);
+EM_JS(void, page_file_saved, (const char* name, int length), {
+    const path = UTF8ToString(name, length);
     Module.catalogueFileSaved(path, FS.readFile(path));
 });
 EM_JS(void, page_ended, (), { Module.catalogueEnded(); });
@@ -60,8 +59,6 @@ EM_ASYNC_JS(void, page_next_key, (), { await Module.catalogueNextKey(); });
 
 namespace frontends {
 namespace {
-
-constexpr char saved_file[] = "data.dat";
 
 class WebPage;
 // The page's events go to the program's front end, while it has one.
@@ -81,7 +78,6 @@ public:
 
     std::optional<std::uint8_t> wait_key(const gfx::Surface& screen) override
     {
-        offer_saved_file();
         while (keys_.empty()) {
             // The screen's version is never 0 (the surface starts cleared), so
             // the first wait presents too.
@@ -95,10 +91,7 @@ public:
             page_message("");
             message_shown_ = false;
         }
-        const auto code = static_cast<std::uint8_t>(keys_.pop());
-        if (typed_.read(code))
-            page_typed(typed_.text().data(), static_cast<int>(typed_.text().size()));
-        return code;
+        return keys_.pop()->value;
     }
 
     void show_message(std::string_view text, std::string_view reason) override
@@ -112,9 +105,15 @@ public:
 
     void show_prompt(std::string_view prompt) override
     {
-        typed_.start(!prompt.empty());
+        keys_.prompt_shown(!prompt.empty());
         page_prompt(prompt.data(), static_cast<int>(prompt.size()));
-        page_typed("", 0);
+        if (prompt.empty())
+            page_typed("", 0);
+    }
+
+    void show_typed(std::string_view line) override
+    {
+        page_typed(line.data(), static_cast<int>(line.size()));
     }
 
     // Each field as its length in one byte, then its bytes: the page needs
@@ -132,12 +131,18 @@ public:
 
     void show_unsaved(bool unsaved) override { page_unsaved(unsaved ? 1 : 0); }
 
+    // The page offers the file for download.
+    void show_saved(std::string_view file) override
+    {
+        page_file_saved(file.data(), static_cast<int>(file.size()));
+    }
+
     // Queues as many of the codes as there is room for; says how many.
     std::size_t give(const std::uint8_t* codes, std::size_t count)
     {
         std::size_t taken = 0;
         while (taken < count && keys_.room() > 0)
-            keys_.push(codes[taken++]);
+            keys_.push_key(codes[taken++]);
         if (taken > 0)
             page_key_ready();
         return taken;
@@ -161,36 +166,14 @@ private:
         page_present(rgba_.get(), gfx::screen_width, gfx::screen_height);
     }
 
-    // After a save the page gets the new file to offer for download. Every
-    // save makes a new file that replaces the old one, so its identity (or
-    // else its size and time) tells whether one happened since the last key.
-    void offer_saved_file()
-    {
-        struct stat info;
-        if (stat(saved_file, &info) != 0)
-            return;
-        const bool same = has_saved_ && info.st_ino == saved_.st_ino &&
-                          info.st_size == saved_.st_size &&
-                          info.st_mtim.tv_sec == saved_.st_mtim.tv_sec &&
-                          info.st_mtim.tv_nsec == saved_.st_mtim.tv_nsec;
-        if (same)
-            return;
-        saved_ = info;
-        has_saved_ = true;
-        page_file_saved(saved_file);
-    }
-
     // Written whole before each present: left unset, not cleared (a megabyte
     // on the way to the first frame).
     std::unique_ptr<std::uint32_t[]> rgba_{new std::uint32_t[gfx::screen_width * gfx::screen_height]};
-    PendingKeys keys_;
-    TypedLine typed_;
+    KeyQueue keys_;
     std::uint64_t presented_ = 0;
     std::string message_;
     bool message_shown_ = false;
     std::string table_;
-    struct stat saved_ {};
-    bool has_saved_ = false;
 };
 
 DomModifiers modifiers(int bits)

@@ -1,0 +1,73 @@
+// The one queue between a front end and the program: keys typed faster than
+// the program reads them, in typing order, with the front end's own actions
+// between them (a screenshot shows the screen after the keys typed before it).
+//
+// What a key gives is decided when the program reads it, not when it was
+// typed: a key of a non-Latin layout (т on a Russian keyboard) is a command
+// letter while no prompt waits, and its layout's text inside a prompt. So
+// keys typed ahead of a prompt go where they belong.
+//
+// A ring that grows when full: the window keeps to room() and leaves further
+// events in the window system's queue; the page, which has no other queue,
+// may push past it. Nothing is allocated per key.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace frontends {
+
+// The command letters of the program, lower case: a key of another layout
+// on one of these keys gives the letter while no prompt waits.
+inline constexpr std::string_view command_letters = "ndqyfsx";
+
+class KeyQueue {
+public:
+    static constexpr std::size_t soft_capacity = 1024;
+
+    // What a front end gets back from pop.
+    struct Next {
+        enum class Kind : std::uint8_t { key, action };
+        Kind kind;
+        std::uint8_t value;  // the key code, or the action pushed
+    };
+
+    static_assert((soft_capacity & (soft_capacity - 1)) == 0, "the ring's size is a power of two");
+
+    KeyQueue();
+
+    bool empty() const { return count_ == 0; }
+    std::size_t size() const { return count_; }
+    std::size_t room() const { return count_ < soft_capacity ? soft_capacity - count_ : 0; }
+
+    // A key's code. `place_letter`: for a key whose text is not ASCII, the
+    // lower-case Latin letter of its physical key on a US keyboard ('n' for
+    // т), else 0.
+    void push_key(std::uint8_t code, char place_letter = 0);
+    // One of the front end's own actions (its numbers are its own).
+    void push_action(std::uint8_t action);
+
+    // The next entry as the program is to read it now; nothing when empty.
+    std::optional<Next> pop();
+
+    // Whether a prompt waits for a line (the program said so).
+    void prompt_shown(bool waiting) { prompt_waiting_ = waiting; }
+    bool prompt_waiting() const { return prompt_waiting_; }
+
+private:
+    struct Entry {
+        Next::Kind kind;
+        std::uint8_t value;
+        char place_letter;
+    };
+    void push(Entry entry);
+
+    std::vector<Entry> ring_;  // its size a power of two
+    std::size_t first_ = 0, count_ = 0;
+    bool prompt_waiting_ = false;
+};
+
+}  // namespace frontends
