@@ -10,6 +10,7 @@ Frontend* current = nullptr;
 
 void attach_frontend(Frontend* frontend) { current = frontend; }
 Frontend* attached_frontend() { return current; }
+bool keys_replayed() { return current && current->replaying(); }
 
 }  // namespace gfx
 

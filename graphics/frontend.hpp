@@ -20,6 +20,11 @@
 //   only during the call.
 // - show_saved tells that a save wrote the named file and it stands whole
 //   (the page offers it for download).
+// - replaying says whether the keys now delivered are an earlier session's,
+//   given again to bring it back: the program's saves then write nothing (a
+//   save replayed must not overwrite today's file).
+// - key_ready says whether a key waits already, so that wait_key would return
+//   at once (a journal syncs only before a wait that may block).
 // - None of them allocates per key or per frame.
 #pragma once
 
@@ -43,6 +48,8 @@ public:
     virtual void show_table(std::span<const RowText> /*rows*/) {}
     virtual void show_unsaved(bool /*unsaved*/) {}
     virtual void show_saved(std::string_view /*file*/) {}
+    virtual bool replaying() const { return false; }
+    virtual bool key_ready() const { return false; }
 };
 
 // Thrown by getch when the attached front end has no more keys (the key
@@ -53,5 +60,8 @@ struct InputClosed {};
 // attached, getch throws InputClosed.
 void attach_frontend(Frontend* frontend);
 Frontend* attached_frontend();
+
+// Whether the attached front end replays an earlier session's keys.
+bool keys_replayed();
 
 }  // namespace gfx

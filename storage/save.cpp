@@ -4,6 +4,7 @@
 #include "storage/save.hpp"
 
 #include "files/write_file.hpp"
+#include "graphics/frontend.hpp"
 #include "graphics/messages.hpp"
 #include "record/record.hpp"
 
@@ -68,6 +69,10 @@ static bool write_table()
 
 void savelist()
 {
+    // An earlier session given again: its saves were made then, and today's
+    // data.dat is not to be overwritten by them.
+    if (gfx::keys_replayed())
+        return;
     if (!write_table())
         return;
     mark_table_saved();

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -109,6 +110,23 @@ TEST_F(ScreenTextTest, EachSaveThatWorkedIsToldWithTheFileItWrote)
 {
     const ScriptedKeys& script = fresh_session(entry("1", "Tea") + "s" + "s" + entry("2", "Milk"));
     EXPECT_EQ(script.saved, (std::vector<std::string>{"data.dat", "data.dat"}));
+}
+
+TEST_F(ScreenTextTest, ASaveAmongReplayedKeysWritesNothing)
+{
+    std::FILE* today = std::fopen("data.dat", "wb");
+    ASSERT_NE(today, nullptr);
+    std::fputs("today's\r\n", today);
+    ASSERT_EQ(std::fclose(today), 0);
+    ProgramTest::SetUp();
+    ScriptedKeys& script = run_session(entry("1", "Tea") + "s", [](ScriptedKeys& keys) {
+        keys.replaying_keys = true;
+    });
+    EXPECT_EQ(testing_support::read_file("data.dat"), "today's\r\n");
+    EXPECT_TRUE(script.saved.empty());
+    EXPECT_TRUE(script.messages.empty());
+    ASSERT_FALSE(script.unsaved_states.empty());
+    EXPECT_TRUE(script.unsaved_states.back()) << "the table was not saved today";
 }
 
 TEST_F(ScreenTextTest, TheTypedLineIsToldForEveryPromptTheDeletePromptToo)

@@ -29,6 +29,7 @@ public:
     void show_saved(std::string_view file) override { saved.emplace_back(file); }
     void show_table(std::span<const gfx::RowText> rows) override;
     void show_unsaved(bool unsaved) override { unsaved_states.push_back(unsaved); }
+    bool replaying() const override { return replaying_keys; }
     size_t keys_left() const { return keys_.size() - next_; }
     // Keeps a copy of the screen as it stands when key number `index` (from 0)
     // is asked for: what the user sees while the program waits for that key.
@@ -45,6 +46,8 @@ public:
     std::vector<std::string> saved;
     std::vector<std::string> table;
     std::vector<bool> unsaved_states;
+    // Whether the keys are told to be an earlier session's, given again.
+    bool replaying_keys = false;
 
 private:
     std::string keys_;
