@@ -26,7 +26,9 @@ catalogue_package_packages=(dpkg-dev file)
 # and what looks at it (xwd), a second keyboard layout (setxkbmap) and
 # xdpyinfo; Weston, a Wayland compositor inside that X server, for the window
 # on native Wayland; the manual page,
-# the desktop entry and the package checked (groff comes with man-db); the web
+# the desktop entry and the package checked (groff comes with man-db; the
+# AppStream metainfo by appstreamcli, the hardening by devscripts'
+# hardening-check); the web
 # page's tests in Chromium, driven by Playwright from npm (which fetches it
 # over HTTPS); GNU time for the benchmarks' peak memory.
 catalogue_test_packages=(
@@ -34,7 +36,7 @@ catalogue_test_packages=(
   clang libclang-rt-14-dev
   xvfb xauth xdotool x11-apps x11-xkb-utils x11-utils
   weston
-  man-db desktop-file-utils lintian python3-debian
+  man-db desktop-file-utils lintian python3-debian appstream devscripts
   chromium ca-certificates
   time
 )

@@ -3,13 +3,15 @@
 # A release build of the program alone, without the tests and the benchmarks,
 # hardened as Debian builds its packages: the flags are dpkg-buildflags' with
 # every hardening feature on (PIE, stack protector, _FORTIFY_SOURCE, relro,
-# bindnow).
+# bindnow), and the two Debian 12's dpkg-buildflags leaves out: stack clash
+# protection and control-flow protection.
 set -euo pipefail
 cd "$(dirname "$0")"
 source ./deps.sh
 install_missing_packages "${catalogue_build_packages[@]}" "${catalogue_window_packages[@]}" \
   "${catalogue_package_packages[@]}"
 eval "$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"
+CXXFLAGS="$CXXFLAGS -fstack-clash-protection -fcf-protection"
 # CMake has no place for CPPFLAGS (where _FORTIFY_SOURCE is): it goes with the
 # compiler's flags. Given on every run, so that a kept build-deb follows them.
 cmake -S . -B build-deb -DCMAKE_BUILD_TYPE=Release -DCATALOGUE_TESTS=OFF -DCATALOGUE_BENCH=OFF \

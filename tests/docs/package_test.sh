@@ -5,8 +5,12 @@
 # - lintian: no error, no warning, no hardening feature missing;
 # - its control fields (name, version, section, maintainer, description);
 # - its files: exactly the executable, its window module, the manual page,
-#   the desktop entry, the icons, the copyright file and the changelog,
-#   nothing else;
+#   the desktop entry, the AppStream metainfo, the icons, the copyright file
+#   and the changelog, nothing else;
+# - the metainfo as software centres read it (appstreamcli, pedantic, no
+#   error or warning), naming the desktop entry and the icon shipped;
+# - the executable and the module hardened as hardening-check sees it
+#   (its control-flow line aside: Debian 12's start files carry no CET note);
 # - the copyright file in the machine-readable form, with the licence of
 #   LICENSE and the origin of the glyphs; the changelog of this version;
 # - its Depends: one package for each shared library the executable or the
@@ -70,6 +74,7 @@ expected_files="$({
   echo ./usr/bin/catalogue
   echo "./$module"
   echo ./usr/share/applications/catalogue.desktop
+  echo ./usr/share/metainfo/org.example.catalogue.metainfo.xml
   echo ./usr/share/doc/catalogue/changelog.gz
   echo ./usr/share/doc/catalogue/copyright
   for size in $icon_sizes; do echo "./usr/share/icons/hicolor/${size}x${size}/apps/catalogue.png"; done
@@ -97,6 +102,29 @@ for size in $icon_sizes; do
   icon="$work/root/usr/share/icons/hicolor/${size}x${size}/apps/catalogue.png"
   file -b "$icon" | grep -q "^PNG image data, $size x $size," ||
     fail "the ${size}x${size} icon is $(file -b "$icon")"
+done
+
+# The metainfo: valid to the pedantic validator (notes allowed, nothing
+# worse), its launchable the desktop entry shipped, its icon the one shipped.
+metainfo="$work/root/usr/share/metainfo/org.example.catalogue.metainfo.xml"
+validation="$(appstreamcli validate --pedantic --no-net --no-color "$metainfo" 2>&1)" ||
+  fail "appstreamcli rejects the metainfo:
+$validation"
+grep -Eq '^[EW]:' <<<"$validation" && fail "appstreamcli finds errors or warnings:
+$validation"
+grep -q '<launchable type="desktop-id">catalogue.desktop</launchable>' "$metainfo" ||
+  fail "the metainfo does not launch catalogue.desktop"
+grep -q "<release version=\"$version\"" "$metainfo" ||
+  fail "the metainfo's release is not version $version"
+grep -q '<icon type="stock">catalogue</icon>' "$metainfo" ||
+  fail "the metainfo's icon is not the catalogue icon"
+
+# Hardened: every check hardening-check makes passes but the control-flow
+# one, which Debian 12's C start files (without a CET note) cannot pass.
+for elf in "$work/root/usr/bin/catalogue" "$work/root/$module"; do
+  hardening="$(hardening-check --nocfprotection "$elf" 2>&1)" ||
+    fail "hardening-check finds $(basename "$elf") not hardened:
+$hardening"
 done
 
 # The copyright file, read by Debian's own parser of the machine-readable
