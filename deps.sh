@@ -37,7 +37,7 @@ catalogue_test_packages=(
   xvfb xauth xdotool x11-apps x11-xkb-utils x11-utils
   weston
   man-db desktop-file-utils lintian python3-debian appstream devscripts
-  chromium ca-certificates
+  chromium ca-certificates curl
   time
 )
 command -v npm >/dev/null || catalogue_test_packages+=(npm)

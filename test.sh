@@ -31,6 +31,7 @@ LD_PRELOAD=$gl_driver ctest --preset asan -j"$(nproc)"
 # A minute of whole-session fuzzing (clang's libFuzzer), from the kept seeds.
 ./tests/fuzz/fuzz.sh 60
 
-# The web page, driven in Debian's Chromium (tests/frontends/web).
-./web.sh build
+# The web page: ./web.sh as the README has it (quiet build, the page served
+# compressed), then driven in Debian's Chromium (tests/frontends/web).
+tests/docs/web_sh_test.sh "$PWD/web.sh"
 (cd tests/frontends/web && npm ci --no-audit --no-fund --loglevel=error && node --test)

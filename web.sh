@@ -10,16 +10,28 @@ install_missing_packages "${catalogue_build_packages[@]}" "${catalogue_web_packa
 # Emscripten's tools look for their Node modules here when Node is not Debian's.
 export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
 
+# What the build says goes to a log, shown only when it fails.
+mkdir -p build-web
+log="$PWD/build-web/web-build.log"
+jobs="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
+[ -f build-web/bin/index.html ] || echo "web.sh: building the page (the first time takes a while)" >&2
 # The font table is generated on this machine, by the tool built for it.
-cmake -S . -B build-host -DCMAKE_BUILD_TYPE=Release \
-  -DCATALOGUE_WINDOW=OFF -DCATALOGUE_TESTS=OFF -DCATALOGUE_BENCH=OFF >/dev/null
-cmake --build build-host -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target psf2cp866
-emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release \
-  -DCATALOGUE_WINDOW=OFF -DCATALOGUE_TESTS=OFF -DCATALOGUE_BENCH=OFF \
-  -DCATALOGUE_FONT_GENERATOR="$PWD/build-host/tools/psf2cp866" >/dev/null
-cmake --build build-web -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target web_page
+if ! { cmake -S . -B build-host -DCMAKE_BUILD_TYPE=Release \
+         -DCATALOGUE_WINDOW=OFF -DCATALOGUE_TESTS=OFF -DCATALOGUE_BENCH=OFF &&
+       cmake --build build-host -j"$jobs" --target psf2cp866 &&
+       emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release \
+         -DCATALOGUE_WINDOW=OFF -DCATALOGUE_TESTS=OFF -DCATALOGUE_BENCH=OFF \
+         -DCATALOGUE_FONT_GENERATOR="$PWD/build-host/tools/psf2cp866" &&
+       cmake --build build-web -j"$jobs" --target web_page; } >"$log" 2>&1; then
+  tail -n 40 "$log" >&2
+  echo "web.sh: the build failed (all of it: $log)" >&2
+  exit 1
+fi
 
-[ "${1:-}" = build ] && exit 0
-port="${1:-8000}"
-echo "Serving the catalogue on http://127.0.0.1:$port/ (Ctrl+C stops)"
-exec python3 -m http.server --bind 127.0.0.1 --directory build-web/bin "$port"
+page="$PWD/build-web/bin/index.html"
+if [ "${1:-}" = build ]; then
+  echo "The page is $page: open it in a browser, put it on any web server," \
+       "or serve it here with ./web.sh [PORT]."
+  exit 0
+fi
+exec python3 frontends/web/serve_page.py build-web/bin "${1:-8000}"
