@@ -30,14 +30,14 @@ catalogue_package_packages=(dpkg-dev file)
 # AppStream metainfo by appstreamcli, the hardening by devscripts'
 # hardening-check); the web
 # page's tests in Chromium, driven by Playwright from npm (which fetches it
-# over HTTPS); GNU time for the benchmarks' peak memory.
+# over HTTPS), and the Nu HTML Checker's Java runtime; GNU time for the benchmarks' peak memory.
 catalogue_test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth xdotool x11-apps x11-xkb-utils x11-utils
   weston
   man-db desktop-file-utils lintian python3-debian appstream devscripts
-  chromium ca-certificates curl
+  chromium ca-certificates curl default-jre-headless
   time
 )
 command -v npm >/dev/null || catalogue_test_packages+=(npm)

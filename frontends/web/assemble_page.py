@@ -4,10 +4,14 @@
     assemble_page.py SOURCE_DIR PROGRAM.js PROGRAM.wasm ICON.svg|"" OUTPUT.html
 
 Into SOURCE_DIR/index.html go the page's style (page.css) and script (page.js),
-the program's script, its WebAssembly and the icon (an SVG, as a data: URI).
-The WebAssembly goes in as a string of one character a byte, which page.js
-turns back into bytes: served gzipped that is a quarter smaller than base64.
+the program's script, its WebAssembly and the icon (an SVG, as a data: URI),
+and a Content-Security-Policy that lets run only that script and style.
+The WebAssembly goes in as a string of one character a byte (see
+byte_string), which page.js turns back into bytes: served gzipped that is a
+quarter smaller than base64.
 """
+import base64
+import hashlib
 import re
 import sys
 from pathlib import Path
@@ -42,20 +46,15 @@ def inline_script(name, text):
 
 # Bytes that cannot stand as themselves inside a JavaScript string in an
 # HTML script: the quote, the backslash, line breaks (HTML also turns CR into
-# LF), NUL (HTML replaces it) and "<" (which could start "</script").
-ESCAPES = {0x22: '\\"', 0x5C: "\\\\", 0x0A: "\\n", 0x0D: "\\r", 0x3C: "\\x3c"}
+# LF), NUL (HTML replaces it), "<" (which could start "</script") and every
+# other control character (C0, DEL and C1 are no text an HTML document may
+# hold). Each goes as the character 0x100 above it, which page.js reads back
+# by its low byte: two bytes of UTF-8, where an escape would take four.
+SHIFTED = {0x22, 0x5C, 0x3C} | set(range(0x00, 0x20)) | set(range(0x7F, 0xA0))
 
 
 def byte_string(data):
-    parts = []
-    for at, byte in enumerate(data):
-        if byte == 0:
-            # "\0" before a digit would read as an octal escape.
-            following = data[at + 1] if at + 1 < len(data) else 0
-            parts.append("\\x00" if 0x30 <= following <= 0x39 else "\\0")
-        else:
-            parts.append(ESCAPES.get(byte) or chr(byte))
-    return '"' + "".join(parts) + '"'
+    return '"' + "".join(chr(0x100 + byte if byte in SHIFTED else byte) for byte in data) + '"'
 
 
 def icon_uri(path):
@@ -68,7 +67,8 @@ def icon_uri(path):
     svg = re.sub(r"<!--.*?-->", "", svg, flags=re.S)
     svg = re.sub(r"<\?xml[^>]*\?>", "", svg)
     svg = re.sub(r"[\r\n]+[ \t]*", " ", svg).strip()
-    for character, code in (("%", "%25"), ("#", "%23"), ('"', "%22"), ("<", "%3C"), (">", "%3E")):
+    for character, code in (("%", "%25"), ("#", "%23"), ('"', "%22"), ("<", "%3C"), (">", "%3E"),
+                            (" ", "%20")):
         svg = svg.replace(character, code)
     return "data:image/svg+xml," + svg
 
@@ -92,7 +92,31 @@ def main():
     page = read_text(f"{source}/index.html")
     # One pass, so that nothing put in is read again for placeholders.
     page = re.sub("|".join(map(re.escape, parts)), lambda found: parts[found.group(0)], page)
+    page = page.replace("@page_csp@", content_security_policy(page))
     Path(output).write_text(page, encoding="utf-8")
+
+
+def sources(page, element):
+    """The "sha256-..." source of each inline <element> of the page, as the
+    browser hashes it: its text between the tags, as UTF-8."""
+    found = re.findall(rf"<{element}>(.*?)</{element}>", page, flags=re.S)
+    if not found:
+        fail(f"the page has no inline <{element}>")
+    return " ".join("'sha256-" + base64.b64encode(hashlib.sha256(text.encode("utf-8")).digest())
+                    .decode("ascii") + "'" for text in found)
+
+
+def content_security_policy(page):
+    """Nothing but the page's own script and style, compiling its
+    WebAssembly, and data: images (the icon)."""
+    return "; ".join([
+        "default-src 'none'",
+        f"script-src {sources(page, 'script')} 'wasm-unsafe-eval'",
+        f"style-src {sources(page, 'style')}",
+        "img-src data:",
+        "base-uri 'none'",
+        "form-action 'none'",
+    ])
 
 
 main()

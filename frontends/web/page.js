@@ -21,8 +21,7 @@
   const savedWhen = byId('saved-when');
   const endedNotice = byId('ended');
   const tableRows = byId('table-rows');
-  // The panel is laid out after the screen's first frame (see started).
-  document.body.classList.add('starting');
+  const typedShown = byId('typed');
 
   let running = false;  // the program takes keys
   let over = false;     // the program has ended, or never started
@@ -162,10 +161,9 @@
     paint();
     started();
   }
-  // The rest of the page shows once the screen has, or the program has
-  // failed to give it.
+  // The whole page shows once the screen has, or the program has failed to
+  // give it.
   function started() {
-    document.body.classList.remove('starting');
     tellPageShown();
   }
   // First when the page is laid out, before its first frame: fitting now
@@ -217,11 +215,20 @@
            (event.metaKey ? 4 : 0) | (altGraph ? 8 : 0);
   }
 
+  const modifierKeys = new Set(['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'CapsLock', 'NumLock',
+                                'ScrollLock', 'Fn', 'OS']);
   // Keys that give no text go to the program from keydown; it says whether
   // the browser is to leave the key alone.
   document.addEventListener('keydown', event => {
     held = modifiers(event);
     if (!running || event.isComposing || event.keyCode === 229)
+      return;
+    // Tab moves the focus through the page and back to the keys; Enter and
+    // Space work the focused button or link. Any other key is the program's.
+    // A modifier alone is no key yet (Shift+Tab starts with Shift).
+    const onControl = event.target !== keys && event.target.closest?.('a[href], button, summary');
+    if (event.key === 'Tab' || (onControl && (event.key === 'Enter' || event.key === ' ')) ||
+        modifierKeys.has(event.key))
       return;
     if (event.key === 'Enter' && (held & 2)) {
       // Alt+Enter: the screen alone on the display, and back, as in the window.
@@ -311,6 +318,8 @@
     button.addEventListener('click', () => give([button.textContent.charCodeAt(0)]));
   }
   byId('restart').addEventListener('click', () => location.reload());
+  keys.addEventListener('focus', () => document.body.classList.add('keys-focused'));
+  keys.addEventListener('blur', () => document.body.classList.remove('keys-focused'));
 
   // ---- Leaving the page: the table lives only here until downloaded.
   let unsaved = false;           // the table differs from the latest save
@@ -324,12 +333,12 @@
   download.addEventListener('click', () => { notDownloaded = false; });
 
   // The page holds the program's WebAssembly as a string of one character
-  // a byte (see assemble_page.py).
+  // a byte, the byte in its low eight bits (see assemble_page.py).
   function programBytes() {
     const text = window.catalogueWasm ?? '';
     const bytes = new Uint8Array(text.length);
     for (let i = 0; i < text.length; ++i)
-      bytes[i] = text.charCodeAt(i);
+      bytes[i] = text.charCodeAt(i) & 0xff;
     return bytes;
   }
 
@@ -362,6 +371,7 @@
     },
     catalogueShowTyped(bytes) {
       line = text(bytes);
+      typedShown.textContent = line;
       showLine();
     },
     // Six fields a row, each its length in a byte and then its bytes.

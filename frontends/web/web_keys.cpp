@@ -12,8 +12,9 @@ struct Named {
 };
 
 // Current names first; then the older ones some browsers still send.
-constexpr std::array<Named, 30> named_keys = {{
-    {"Enter", Key::Enter}, {"Backspace", Key::Backspace}, {"Tab", Key::Tab},
+// Tab is the page's: it moves the focus (the program ignores its code anyway).
+constexpr std::array<Named, 29> named_keys = {{
+    {"Enter", Key::Enter}, {"Backspace", Key::Backspace},
     {"Escape", Key::Escape},
     {"F1", Key::F1}, {"F2", Key::F2}, {"F3", Key::F3}, {"F4", Key::F4},
     {"F5", Key::F5}, {"F6", Key::F6}, {"F7", Key::F7}, {"F8", Key::F8},

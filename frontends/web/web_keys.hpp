@@ -33,9 +33,10 @@ struct KeydownCodes {
 // `key` is KeyboardEvent.key, `code` its KeyboardEvent.code (the physical
 // key, "KeyA"). As in the window, the keys above give their codes whatever
 // modifiers are held, but for Alt+Enter and Ctrl+F5, which are the window's
-// own; the browser does nothing with them (no Backspace going back, no Tab
-// leaving the page, no F5 reloading it) unless Ctrl or Alt is held, as those
-// combinations are its shortcuts (Ctrl+Tab, Alt+Left). Ctrl with a letter
+// own; the browser does nothing with them (no Backspace going back, no F5
+// reloading it) unless Ctrl or Alt is held, as those combinations are its
+// shortcuts (Ctrl+R, Alt+Left). Tab gives nothing: it is the page's, to move
+// the focus. Ctrl with a letter
 // gives 1-26 (the letter of a non-Latin layout's key is taken from its place
 // on the keyboard), and the browser's shortcut still works. Everything else
 // gives nothing: printable keys, whose text comes from input events, and

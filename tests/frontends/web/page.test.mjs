@@ -119,8 +119,9 @@ test('the page stops the browser acting on the program\'s keys, not on its short
       await page.keyboard.press(key);
     const kept = Object.fromEntries(await page.evaluate(() => window.keptDefault
       .filter(([key]) => !['Control', 'Alt'].includes(key))));
+    // Tab is the browser's: it moves the focus.
     assert.deepEqual(kept, {
-      Enter: false, Backspace: false, Tab: false, Escape: false, F5: false, ArrowUp: false,
+      Enter: false, Backspace: false, Tab: true, Escape: false, F5: false, ArrowUp: false,
       Delete: false, a: true, Shift: true, b: true, ArrowDown: true,
     });
   } finally {

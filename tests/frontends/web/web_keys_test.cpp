@@ -35,7 +35,7 @@ TEST(WebKeys, KeysWithoutTextGiveTheirPcCodes)
         const char* key;
         Codes expected;
     } table[] = {
-        {"Enter", {13}}, {"Backspace", {8}}, {"Tab", {9}}, {"Escape", {27}},
+        {"Enter", {13}}, {"Backspace", {8}}, {"Escape", {27}},
         {"F1", {0, 59}}, {"F2", {0, 60}}, {"F9", {0, 67}}, {"F10", {0, 68}},
         {"F11", {0, 133}}, {"F12", {0, 134}},
         {"Home", {0, 71}}, {"ArrowUp", {0, 72}}, {"PageUp", {0, 73}}, {"ArrowLeft", {0, 75}},
@@ -78,13 +78,19 @@ TEST(WebKeys, CtrlLetterGivesOneToTwentySixAndKeepsTheShortcut)
     EXPECT_EQ(given({"с", "KeyC", ctrl}), Codes{3});
 }
 
+TEST(WebKeys, TabIsThePagesToMoveTheFocus)
+{
+    for (const frontends::DomModifiers held : {frontends::DomModifiers{}, ctrl, alt}) {
+        EXPECT_EQ(given({"Tab", "Tab", held}), Codes{});
+        EXPECT_FALSE(prevented({"Tab", "Tab", held}));
+    }
+}
+
 TEST(WebKeys, WithCtrlOrAltTheKeysGiveTheirCodesAndTheBrowserKeepsItsShortcuts)
 {
     for (const frontends::DomModifiers held : {ctrl, alt}) {
-        EXPECT_EQ(given({"Tab", "Tab", held}), Codes{9});
         EXPECT_EQ(given({"ArrowLeft", "ArrowLeft", held}), (Codes{0, 75}));
         EXPECT_EQ(given({"PageDown", "PageDown", held}), (Codes{0, 81}));
-        EXPECT_FALSE(prevented({"Tab", "Tab", held}));
         EXPECT_FALSE(prevented({"ArrowLeft", "ArrowLeft", held}));
     }
     EXPECT_EQ(given({"Enter", "Enter", ctrl}), Codes{13});

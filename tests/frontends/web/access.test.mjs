@@ -1,0 +1,228 @@
+// The page for everyone: the keyboard alone reaches every control and comes
+// back to the program; the checkers the web trusts (axe-core, the Nu HTML
+// Checker) find nothing; a strict Content-Security-Policy holds; nothing
+// shifts as the page loads; a phone shows the screen's text readable.
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { createRequire } from 'node:module';
+import { join } from 'node:path';
+import { test } from 'node:test';
+import AxeBuilder from '@axe-core/playwright';
+import { openProgram, pageAndBrowser, pageDir, phone, settled, typeSession } from './support.mjs';
+
+const web = pageAndBrowser();
+const require = createRequire(import.meta.url);
+
+const desktop = [{ width: 1366, height: 768 }, 1, {}];
+const type = text => ({ type: text });
+const press = key => ({ press: key });
+
+// What has the focus: the key field, or a control by its accessible name.
+const focused = page => page.evaluate(() => {
+  const element = document.activeElement;
+  if (element?.id === 'keys')
+    return 'keys';
+  if (!element || element === document.body)
+    return 'nothing';
+  return element.getAttribute('aria-label') ?? element.textContent.trim();
+});
+
+const commandNames = ['N: add an entry', 'D: delete an entry', 'Q: sort by name', 'Y: sort by godn',
+                      'F: sort by garant', 'S: save to data.dat', 'X: leave'];
+
+test('Tab and Shift+Tab go through the buttons in order and back into the key field', async () => {
+  const { context, page, errors } = await openProgram(web.browser, web.server.url, ...desktop);
+  try {
+    assert.equal(await focused(page), 'keys');
+    const forwards = [];
+    for (let i = 0; i < commandNames.length; ++i) {
+      await page.keyboard.press('Tab');
+      forwards.push(await focused(page));
+    }
+    assert.deepEqual(forwards, commandNames);
+    const backwards = [];
+    for (let i = 0; i < commandNames.length; ++i) {
+      await page.keyboard.press('Shift+Tab');
+      backwards.push(await focused(page));
+    }
+    assert.deepEqual(backwards, [...commandNames.slice(0, -1).reverse(), 'keys']);
+    // Past the last control the focus leaves the page and comes back to the keys.
+    await page.locator('#command-keys button').last().focus();
+    await page.keyboard.press('Tab');
+    await page.keyboard.press('Tab');
+    assert.equal(await focused(page), 'keys');
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+  }
+});
+
+test('Enter and Space work a focused button; other keys go to the program, the focus with them',
+     async () => {
+  const { context, page, errors } = await openProgram(web.browser, web.server.url, ...desktop);
+  try {
+    const ring = () => page.evaluate(() => getComputedStyle(document.getElementById('stage')).outlineStyle);
+    assert.equal(await ring(), 'solid', 'the screen is ringed while the keys go to it');
+    await page.keyboard.press('Tab');  // N
+    assert.equal(await ring(), 'none');
+    await page.keyboard.press('Enter');
+    await settled(page);
+    assert.equal(await page.textContent('#spoken'), 'Enter num:', 'Enter on N added an entry');
+    assert.equal(await focused(page), commandNames[0], 'the button keeps the focus');
+    await typeSession(page, [type('7')]);
+    assert.equal(await focused(page), 'keys', 'a typed key takes the focus back to the program');
+    assert.equal(await page.inputValue('#keys'), '7');
+    await typeSession(page, [press('Enter'), type('Tea'), press('Enter'), press('Enter'),
+                             press('Enter'), press('Enter'), press('Enter')]);
+    await page.keyboard.press('Shift+Tab');  // from the keys, backwards: past the page's end
+    await page.keyboard.press('Shift+Tab');
+    assert.equal(await focused(page), 'X: leave');
+    await page.keyboard.press('Shift+Tab');  // S
+    await page.keyboard.press(' ');
+    await settled(page);
+    assert.equal(await page.isVisible('#download'), true, 'Space on S saved the table');
+    assert.equal(await page.locator('#table-rows tr').count(), 1);
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+  }
+});
+
+test('the command buttons are named by what they do', async () => {
+  const { context, page } = await openProgram(web.browser, web.server.url, ...desktop);
+  try {
+    for (const name of commandNames)
+      assert.equal(await page.getByRole('button', { name, exact: true }).count(), 1, name);
+  } finally {
+    await context.close();
+  }
+});
+
+test('axe-core finds no violation, on a desktop and on a phone, before and after N', async () => {
+  for (const [viewport, scale, device] of [desktop, phone]) {
+    const { context, page } = await openProgram(web.browser, web.server.url, viewport, scale, device);
+    try {
+      for (const keys of [[], [type('n')]]) {
+        await typeSession(page, keys);
+        const { violations } = await new AxeBuilder({ page }).analyze();
+        assert.deepEqual(violations.map(v => `${v.id}: ${v.nodes.map(n => n.target).join(' ')}`), [],
+                         `${viewport.width} x ${viewport.height}, keys ${JSON.stringify(keys)}`);
+      }
+    } finally {
+      await context.close();
+    }
+  }
+});
+
+test('the Nu HTML Checker finds no error in index.html', () => {
+  const jar = join(require.resolve('vnu-jar'), '..', 'build', 'dist', 'vnu.jar');
+  const checked = spawnSync('java', ['-jar', jar, '--errors-only', '--format', 'text',
+                                     join(pageDir, 'index.html')], { encoding: 'utf8' });
+  assert.equal(checked.error, undefined, `java (Debian's default-jre-headless) did not run: ${checked.error}`);
+  assert.equal(checked.status, 0, checked.stdout + checked.stderr);
+  assert.match(checked.stdout + checked.stderr, /No errors found/);
+});
+
+test('a strict Content-Security-Policy is in force, and the program runs under it', async () => {
+  const { context, page, errors } = await openProgram(web.browser, web.server.url, ...desktop);
+  try {
+    const policy = await page.getAttribute('meta[http-equiv="Content-Security-Policy"]', 'content');
+    const directives = Object.fromEntries(policy.split(';').map(d => d.trim().split(/\s+/))
+      .map(([name, ...values]) => [name, values]));
+    assert.deepEqual(directives['default-src'], ["'none'"]);
+    assert.deepEqual(directives['base-uri'], ["'none'"]);
+    assert.deepEqual(directives['form-action'], ["'none'"]);
+    assert.deepEqual(directives['img-src'], ['data:']);
+    assert.ok(directives['script-src'].every(s => /^'sha256-[A-Za-z0-9+/]+=*'$/.test(s) ||
+                                                  s === "'wasm-unsafe-eval'"), policy);
+    assert.ok(directives['style-src'].every(s => /^'sha256-[A-Za-z0-9+/]+=*'$/.test(s)), policy);
+
+    await page.evaluate(() => {
+      window.violations = [];
+      document.addEventListener('securitypolicyviolation',
+                                event => window.violations.push(event.violatedDirective));
+    });
+    await typeSession(page, [type('n'), type('1'), press('Enter'), type('Чай'), press('Enter'),
+                             press('Enter'), press('Enter'), press('Enter'), press('Enter'),
+                             type('s')]);
+    assert.equal(await page.locator('#table-rows tr').count(), 1);
+    assert.equal(await page.isVisible('#download'), true);
+    assert.deepEqual(await page.evaluate(() => window.violations), [], 'the page itself broke no rule');
+    // And the policy holds: a script put in afterwards does not run.
+    const ran = await page.evaluate(() => new Promise(done => {
+      document.addEventListener('securitypolicyviolation', () => done(false), { once: true });
+      const script = document.createElement('script');
+      script.textContent = 'window.injected = true';
+      document.body.append(script);
+      setTimeout(() => done(window.injected === true), 500);
+    }));
+    assert.equal(ran, false, 'an inline script not in the policy ran');
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+  }
+});
+
+test('nothing shifts while the page loads, on a desktop and on a phone', async () => {
+  for (const [viewport, scale, device] of [desktop, phone]) {
+    const context = await web.browser.newContext({ viewport, deviceScaleFactor: scale, ...device });
+    try {
+      const page = await context.newPage();
+      await page.addInitScript(() => {
+        window.shifted = 0;
+        new PerformanceObserver(list => {
+          for (const entry of list.getEntries())
+            if (!entry.hadRecentInput)
+              window.shifted += entry.value;
+        }).observe({ type: 'layout-shift', buffered: true });
+      });
+      await page.goto(web.server.url);
+      await settled(page);
+      await page.waitForTimeout(500);  // the frames after the first
+      const shifted = await page.evaluate(() => window.shifted);
+      assert.ok(shifted <= 0.02, `layout shift ${shifted} at ${viewport.width} x ${viewport.height}`);
+    } finally {
+      await context.close();
+    }
+  }
+});
+
+test('a phone shows the prompt, the typed line and the table as readable text', async () => {
+  const { context, page, errors } = await openProgram(web.browser, web.server.url, ...phone);
+  try {
+    await typeSession(page, [type('n'), type('7'), press('Enter'), type('Хлеб'), press('Enter'),
+                             press('Enter'), press('Enter'), press('Enter'), press('Enter'),
+                             type('n'), type('8'), press('Enter'), type('Чай')]);
+    assert.equal(await page.textContent('#spoken'), 'Enter name:');
+    assert.equal(await page.textContent('#typed'), 'Чай');
+    assert.deepEqual(await page.locator('#table-rows tr').first().locator('td').allTextContents(),
+                     ['7', 'Хлеб', '', '', '', '']);
+    for (const selector of ['#spoken', '#typed', '#table-rows td', '#table th']) {
+      const element = page.locator(selector).first();
+      assert.equal(await element.isVisible(), true, `${selector} is shown`);
+      const size = await element.evaluate(e => parseFloat(getComputedStyle(e).fontSize));
+      assert.ok(size >= 16, `${selector} is ${size} CSS pixels`);
+    }
+    const boxes = await page.locator('#command-keys button').evaluateAll(buttons =>
+      buttons.map(b => b.getBoundingClientRect().toJSON()));
+    for (const box of boxes)
+      assert.ok(box.width >= 44 && box.height >= 44, `a button of ${box.width} x ${box.height}`);
+    const [s, x] = boxes.slice(-2);
+    assert.ok(x.top > s.bottom || x.left - s.right >= 16, 'X is not set apart from S');
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+  }
+});
+
+test('a desktop shows the text only to screen readers', async () => {
+  const { context, page } = await openProgram(web.browser, web.server.url, ...desktop);
+  try {
+    await typeSession(page, [type('n')]);
+    const box = await page.locator('#mirror').boundingBox();
+    assert.ok(box.width <= 1 && box.height <= 1, `the text takes ${box.width} x ${box.height}`);
+    assert.equal(await page.textContent('#spoken'), 'Enter num:');
+  } finally {
+    await context.close();
+  }
+});
