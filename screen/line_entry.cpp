@@ -1,5 +1,6 @@
 #include "screen/line_entry.hpp"
 
+#include "screen/colours.hpp"
 #include "record/record.hpp"
 #include "graphics/graphics.hpp"
 
@@ -22,7 +23,7 @@ void enter()
     char ch[2] = " ";
     int i = 0;
 
-    setcolor(14);
+    setcolor(colours::text);
     outtextxy(0, line_y, ">");
     outtextxy(cell_width, line_y, "_");
 
@@ -38,11 +39,11 @@ void enter()
         }
         if (code == key_backspace) {
             if (i > 0) {
-                setcolor(3);
+                setcolor(colours::passed);
                 ch[0] = str[i - 1];
                 outtextxy(cell_width * i, line_y, ch);
                 outtextxy(cell_width * (i + 1), line_y, "_");
-                setcolor(15);
+                setcolor(colours::cursor);
                 outtextxy(cell_width * i, line_y, "_");
                 --i;
             }
@@ -51,9 +52,9 @@ void enter()
         if (ignored(code))
             continue;
         ch[0] = static_cast<char>(code);
-        setcolor(3);
+        setcolor(colours::passed);
         outtextxy(cell_width * (i + 1), line_y, "_");
-        setcolor(14);
+        setcolor(colours::text);
         outtextxy(cell_width * (i + 1), line_y, ch);
         outtextxy(cell_width * (i + 2), line_y, "_");
         str[i] = ch[0];
