@@ -2,6 +2,7 @@
 // and permission bits, and each way a save can fail with the old file kept.
 #include "record/record.hpp"
 #include "graphics/graphics.hpp"
+#include "graphics/test_hook.hpp"
 #include "screen/screen.hpp"
 #include "storage/save.hpp"
 #include "tests/support/faults.hpp"
