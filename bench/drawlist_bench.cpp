@@ -1,11 +1,7 @@
 // drawlist on a full table, every field at its longest, against the floor of
-// the same work: one memset of the same rows of the surface's own storage;
-// and the glyph runs of that table painted by each of the two painters, the
-// portable one (8 pixels at a time) against the AVX2 one (32 at a time).
+// the same work: one memset of the same rows of the surface's own storage.
 #include "bench/ratio_reporter.hpp"
 #include "record/record.hpp"
-#include "graphics/font.hpp"
-#include "graphics/glyph_runs.hpp"
 #include "graphics/graphics.hpp"
 #include "screen/screen.hpp"
 
@@ -13,7 +9,6 @@
 
 #include <cstring>
 #include <span>
-#include <vector>
 
 namespace {
 
@@ -94,50 +89,6 @@ void floor_memset_list_rows(benchmark::State& state)
 }
 BENCHMARK(floor_memset_list_rows);
 
-// The glyph runs drawlist paints for the full table of letters: each field
-// of each row one run, at its column, into a scratch surface of the
-// program's size.
-std::vector<gfx::GlyphRun> table_runs(gfx::Surface& surface)
-{
-    full_table(false);
-    constexpr int columns[] = {0, 70, 200, 320, 420, 520};
-    std::vector<gfx::GlyphRun> runs;
-    std::uint8_t* pixels = surface.pixels_for_writing().data();
-    for (int i = 0; i < table_size; ++i) {
-        const char* fields[] = {list[i].num,    list[i].name,  list[i].godn,
-                                list[i].garant, list[i].proiz, list[i].temper};
-        for (int f = 0; f < 6; ++f)
-            runs.push_back({pixels + (list_top + 10 * i) * gfx::screen_width + columns[f],
-                            reinterpret_cast<const unsigned char*>(fields[f]),
-                            static_cast<int>(std::strlen(fields[f])), 0, gfx::glyph_height - 1, 14});
-    }
-    return runs;
-}
-
-void paint_runs(benchmark::State& state, void (*paint)(const gfx::GlyphRun&))
-{
-    static gfx::Surface scratch;
-    const std::vector<gfx::GlyphRun> runs = table_runs(scratch);
-    for (auto _ : state) {
-        for (const gfx::GlyphRun& run : runs)
-            paint(run);
-        benchmark::ClobberMemory();
-    }
-}
-
-void glyph_runs_portable(benchmark::State& state) { paint_runs(state, gfx::paint_glyph_run_narrow); }
-BENCHMARK(glyph_runs_portable);
-
-void glyph_runs_avx2(benchmark::State& state)
-{
-    if (!gfx::wide_glyph_runs()) {
-        state.SkipWithError("this processor has no AVX2");
-        return;
-    }
-    paint_runs(state, gfx::paint_glyph_run_wide);
-}
-BENCHMARK(glyph_runs_avx2);
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -146,8 +97,7 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     bench::RatioReporter reporter({{"drawlist_full_table", "floor_memset_list_rows"},
-                                   {"drawlist_full_table_blocks", "floor_memset_list_rows"},
-                                   {"glyph_runs_portable", "glyph_runs_avx2"}});
+                                   {"drawlist_full_table_blocks", "floor_memset_list_rows"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
