@@ -1,10 +1,11 @@
-// Watches an X display until a window shows a program's first frame: a
-// colour across one row of the window (by default the red, AA0000, of the
-// catalogue's background, half-way down). Prints the milliseconds from
-// START_NS (CLOCK_REALTIME nanoseconds, as `date +%s%N` gives) to the first
-// look that saw it.
+// Watches an X display until a window shows a program's frame: a colour on
+// one row of the window (by default the red, AA0000, of the catalogue's
+// background, half-way down), or with `any` for RRGGBB any colour but black
+// (a window shows black until its program first draws in it). Prints the
+// milliseconds from START_NS (CLOCK_REALTIME nanoseconds, as `date +%s%N`
+// gives) to the first look that saw it.
 //
-//   first_frame START_NS [TIMEOUT_S [PID [RRGGBB [ROW_PERCENT]]]]
+//   first_frame START_NS [TIMEOUT_S [PID [RRGGBB|any [ROW_PERCENT]]]]
 // Exit status 0 when the frame was seen, 1 on timeout, 2 without a display,
 // 3 when process PID ended before showing a frame.
 //
@@ -19,6 +20,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -32,6 +34,7 @@ long long now_ns()
 int ignore_errors(Display*, XErrorEvent*) { return 0; }  // a window may go away under us
 
 struct Look {
+    bool any;  // any colour but black, else `colour`
     unsigned long colour;
     int row_percent;
 };
@@ -48,8 +51,10 @@ bool shows_colour(Display* display, Window window, const Look& look)
     if (!image)
         return false;
     bool seen = false;
-    for (int x = 0; x < attributes.width && !seen; x += 4)
-        seen = (XGetPixel(image, x, 0) & 0xFFFFFF) == look.colour;
+    for (int x = 0; x < attributes.width && !seen; x += 4) {
+        const unsigned long pixel = XGetPixel(image, x, 0) & 0xFFFFFF;
+        seen = look.any ? pixel != 0 : pixel == look.colour;
+    }
     XDestroyImage(image);
     return seen;
 }
@@ -74,13 +79,14 @@ bool any_window_shows(Display* display, Window parent, const Look& look)
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: first_frame START_NS [TIMEOUT_S [PID [RRGGBB [ROW_PERCENT]]]]\n");
+        std::fprintf(stderr, "usage: first_frame START_NS [TIMEOUT_S [PID [RRGGBB|any [ROW_PERCENT]]]]\n");
         return 2;
     }
     const long long start = std::atoll(argv[1]);
     const long long timeout_ns = (argc > 2 ? std::atoll(argv[2]) : 30) * 1000000000LL;
     const pid_t watched = argc > 3 ? static_cast<pid_t>(std::atol(argv[3])) : 0;
-    const Look look{argc > 4 ? std::strtoul(argv[4], nullptr, 16) : 0xAA0000ul,
+    const bool any = argc > 4 && std::strcmp(argv[4], "any") == 0;
+    const Look look{any, argc > 4 && !any ? std::strtoul(argv[4], nullptr, 16) : 0xAA0000ul,
                     argc > 5 ? std::atoi(argv[5]) : 50};
     Display* display = XOpenDisplay(nullptr);
     if (!display) {

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The window front end under Xvfb beside DOSBox (Debian's dosbox, started
 # empty to its prompt: no DOS program runs in it), the way people run old
-# DOS programs today, in one run: time from start to the first frame
-# (median of interleaved rounds), peak memory, threads, and CPU while each
-# sits idle, with the ratios. Needs build/bin/catalogue and
+# DOS programs today, in one run: time from start to the first frame and to
+# the frame each is ready for keys with (medians of interleaved rounds),
+# peak memory, threads, and CPU while each sits idle, with the ratios. Needs build/bin/catalogue and
 # build/bench/first_frame (bench/run.sh builds them); installs dosbox when
 # it is missing.
 #   bench/window.sh [IDLE_SECONDS [ROUNDS]]
@@ -59,28 +59,51 @@ cpu_ns() {
   echo "$total"
 }
 
-# What each shows first, watched on one row of its window: the catalogue's
-# red background half-way down, DOSBox's blue welcome box a quarter down.
+# What each shows, watched on one row of its window (first_frame's colour
+# and row): its first frame, and the frame it is ready for keys with. The
+# catalogue's first frame is its screen, ready: the red background half-way
+# down. DOSBox first shows its splash (any colour but black half-way down:
+# the window is black until then), then its prompt: the blue welcome box a
+# quarter down.
 ours=("$exe")
-ours_look=(AA0000 50)
+ours_first_look=(AA0000 50)
+ours_ready_look=(AA0000 50)
 dosbox=(dosbox)
-dosbox_look=(0000AA 25)
+dosbox_first_look=(any 50)
+dosbox_ready_look=(0000AA 25)
 
-# start NAME: starts program NAME (ours or dosbox) in $dir, sets $app, and
-# sets $first_ms to its first frame and $first_cpu_ms to the CPU it had used
-# by then.
+cpu_ms() { awk -v ns="$(cpu_ns "$1")" 'BEGIN { printf "%.1f", ns / 1e6 }'; }
+
+# seen NAME BEGIN LOOK...: the milliseconds from BEGIN to program NAME's
+# frame showing LOOK; ends the script when none comes.
+seen() {
+  local name=$1 begin=$2
+  shift 2
+  if ! "$watch" "$begin" 30 "$app" "$@"; then
+    echo "bench/window.sh: no frame ($*) seen from $name; it said:" >&2
+    cat "$dir/$name.out" "$dir/$name.err" >&2
+    return 1
+  fi
+}
+
+# start NAME: starts program NAME (ours or dosbox) in $dir, sets $app, sets
+# $first_ms to its first frame and $ready_ms to the frame it is ready for
+# keys with, and $first_cpu_ms and $ready_cpu_ms to the CPU it had used by
+# each.
 start() {
-  local -n command=$1 look=${1}_look
+  local -n command=$1 first_look=${1}_first_look ready_look=${1}_ready_look
   local begin
   begin=$(date +%s%N)
   (cd "$dir" && exec "${command[@]}" >"$dir/$1.out" 2>"$dir/$1.err") &
   app=$!
-  if ! first_ms=$("$watch" "$begin" 30 "$app" "${look[@]}"); then
-    echo "bench/window.sh: no frame seen from $1; it said:" >&2
-    cat "$dir/$1.out" "$dir/$1.err" >&2
-    exit 1
+  first_ms=$(seen "$1" "$begin" "${first_look[@]}") || exit 1
+  first_cpu_ms=$(cpu_ms "$app")
+  if [ "${first_look[*]}" = "${ready_look[*]}" ]; then
+    ready_ms=$first_ms ready_cpu_ms=$first_cpu_ms
+  else
+    ready_ms=$(seen "$1" "$begin" "${ready_look[@]}") || exit 1
+    ready_cpu_ms=$(cpu_ms "$app")
   fi
-  first_cpu_ms=$(awk -v ns="$(cpu_ns "$app")" 'BEGIN { printf "%.1f", ns / 1e6 }')
 }
 
 stop() {
@@ -96,10 +119,19 @@ median() { tr ' ' '\n' | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[
 
 # Uncounted: DOSBox writes its configuration, both get into the page cache.
 for name in ours dosbox; do start $name; stop; done
-ours_frames= dosbox_frames= ours_cpus= dosbox_cpus=
+for name in ours dosbox; do
+  declare "${name}_frames=" "${name}_cpus=" "${name}_readies=" "${name}_ready_cpus="
+done
+# round NAME: one start of NAME, its figures added to its lists.
+round() {
+  local -n frames=${1}_frames cpus=${1}_cpus readies=${1}_readies ready_cpus=${1}_ready_cpus
+  start "$1"
+  frames+=" $first_ms" cpus+=" $first_cpu_ms" readies+=" $ready_ms" ready_cpus+=" $ready_cpu_ms"
+  stop
+}
 for _ in $(seq 1 "$rounds"); do
-  start ours; ours_frames+=" $first_ms"; ours_cpus+=" $first_cpu_ms"; stop
-  start dosbox; dosbox_frames+=" $first_ms"; dosbox_cpus+=" $first_cpu_ms"; stop
+  round ours
+  round dosbox
 done
 
 # 200 keys neither program acts on beyond echoing them: letters into the
@@ -139,6 +171,10 @@ ours_first=$(median <<<"${ours_frames# }")
 dosbox_first=$(median <<<"${dosbox_frames# }")
 ours_cpu=$(median <<<"${ours_cpus# }")
 dosbox_cpu=$(median <<<"${dosbox_cpus# }")
+ours_ready=$(median <<<"${ours_readies# }")
+dosbox_ready=$(median <<<"${dosbox_readies# }")
+ours_ready_cpu=$(median <<<"${ours_ready_cpus# }")
+dosbox_ready_cpu=$(median <<<"${dosbox_ready_cpus# }")
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2fx", a / b; else print (a > 0 ? "-" : "=") }'; }
 mib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
 
@@ -146,11 +182,14 @@ echo "Xvfb 1920 x 1080; the catalogue's window opens at 1280 x 960, DOSBox's at 
 printf '%-34s %12s %12s %10s\n' "figure" "catalogue" "DOSBox" "ratio"
 printf '%-34s %12s %12s %10s\n' "first frame, ms (median of $rounds)" "$ours_first" "$dosbox_first" "$(ratio "$ours_first" "$dosbox_first")"
 printf '%-34s %12s %12s %10s\n' "CPU by the first frame, ms" "$ours_cpu" "$dosbox_cpu" "$(ratio "$ours_cpu" "$dosbox_cpu")"
+printf '%-34s %12s %12s %10s\n' "ready for keys, ms (median of $rounds)" "$ours_ready" "$dosbox_ready" "$(ratio "$ours_ready" "$dosbox_ready")"
+printf '%-34s %12s %12s %10s\n' "CPU by ready for keys, ms" "$ours_ready_cpu" "$dosbox_ready_cpu" "$(ratio "$ours_ready_cpu" "$dosbox_ready_cpu")"
 printf '%-34s %12s %12s %10s\n' "peak RSS (VmHWM), MiB" "$(mib "$ours_peak")" "$(mib "$dosbox_peak")" "$(ratio "$ours_peak" "$dosbox_peak")"
 printf '%-34s %12s %12s %10s\n' "threads" "$ours_threads" "$dosbox_threads" "$(ratio "$ours_threads" "$dosbox_threads")"
 printf '%-34s %12s %12s %10s\n' "idle ${idle_seconds} s: CPU %" "$ours_idle" "$dosbox_idle" "$(ratio "$ours_idle" "$dosbox_idle")"
 printf '%-34s %12s %12s %10s\n' "idle ${idle_seconds} s: X server CPU %" "$ours_x" "$dosbox_x" "$(ratio "$ours_x" "$dosbox_x")"
 printf '%-34s %12s %12s %10s\n' "CPU for 200 typed keys, ms" "$ours_typing" "$dosbox_typing" "$(ratio "$ours_typing" "$dosbox_typing")"
-echo "first frames, ms: catalogue${ours_frames}; DOSBox${dosbox_frames}"
+echo "first frames, ms: catalogue${ours_frames}; DOSBox (its splash)${dosbox_frames}"
+echo "ready for keys, ms: catalogue (its first frame)${ours_readies}; DOSBox (its prompt)${dosbox_readies}"
 echo "catalogue's exit status after SIGTERM: $ours_status"
-echo "aims: peak RSS < 20 MiB, first frame < 0.8x DOSBox's, idle CPU 0"
+echo "aims: peak RSS < 20 MiB, ready for keys < 0.8x DOSBox's, idle CPU 0"

@@ -3,6 +3,7 @@
 #include "record/record.hpp"
 #include "graphics/graphics.hpp"
 #include "graphics/messages.hpp"
+#include "screen/colours.hpp"
 #include "screen/prompt.hpp"
 
 #include <cstring>
@@ -38,7 +39,7 @@ void newone()
     if (full)
         gfx::show_message("The table is full.");
     select_prompt_viewport();
-    setcolor(14);
+    setcolor(colours::text);
     ONE& entry = full ? scratch : list[number];
     ask_field("Enter num:", entry.num);
     ask_field("Enter name:", entry.name);

@@ -2,6 +2,7 @@
 
 #include "record/record.hpp"
 #include "graphics/graphics.hpp"
+#include "screen/colours.hpp"
 #include "screen/screen.hpp"
 #include "screen/prompt.hpp"
 
@@ -31,7 +32,7 @@ void udalenie()
     if (number == 0)
         return;
     select_prompt_viewport();
-    setcolor(14);
+    setcolor(colours::text);
     ask("Enter num:");
 
     std::int32_t n;

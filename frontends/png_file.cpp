@@ -15,27 +15,40 @@ namespace frontends {
 namespace {
 
 // What libpng reports through: the reason of a failure, and the bytes made.
+// The callbacks run inside libpng's C code and leave it by longjmp, so they
+// neither throw nor allocate there: the reason is copied into a fixed buffer
+// and becomes a string only back in our code.
 struct Encoding {
-    std::string* reason;
+    char reason[256] = "";  // longer than any libpng message
     std::vector<char> bytes;
 };
 
 void on_png_error(png_structp png, png_const_charp message)
 {
-    *static_cast<Encoding*>(png_get_error_ptr(png))->reason = message;
+    auto* encoding = static_cast<Encoding*>(png_get_error_ptr(png));
+    std::snprintf(encoding->reason, sizeof encoding->reason, "%s", message);
     png_longjmp(png, 1);
 }
 
 void on_png_warning(png_structp, png_const_charp) {}
 
+// Appends `size` bytes at `data`; false when there is no memory for them.
+bool append(std::vector<char>& bytes, const png_byte* data, png_size_t size) noexcept
+{
+    try {
+        bytes.insert(bytes.end(), data, data + size);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+// Raises the error outside any catch block: png_error leaves by longjmp,
+// which must not cross a handler.
 void on_png_bytes(png_structp png, png_bytep data, png_size_t size)
 {
-    auto* encoding = static_cast<Encoding*>(png_get_io_ptr(png));
-    try {
-        encoding->bytes.insert(encoding->bytes.end(), data, data + size);
-    } catch (const std::bad_alloc&) {
+    if (!append(static_cast<Encoding*>(png_get_io_ptr(png))->bytes, data, size))
         png_error(png, "out of memory");
-    }
 }
 
 void on_png_flush(png_structp) {}
@@ -48,19 +61,19 @@ void pack_row(const std::uint8_t* pixels, png_byte* row)
 }
 
 // The screen as PNG bytes into `encoding`; false with its reason set.
-bool encode(const gfx::Surface& screen, Encoding& encoding)
+bool encode_into(const gfx::Surface& screen, Encoding& encoding)
 {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &encoding, on_png_error,
                                               on_png_warning);
     if (!png) {
-        *encoding.reason = "out of memory";
+        std::snprintf(encoding.reason, sizeof encoding.reason, "out of memory");
         return false;
     }
     png_infop info = png_create_info_struct(png);
     png_byte row[gfx::screen_width / 2];
     if (!info || setjmp(png_jmpbuf(png))) {
         if (!info)
-            *encoding.reason = "out of memory";
+            std::snprintf(encoding.reason, sizeof encoding.reason, "out of memory");
         png_destroy_write_struct(&png, info ? &info : nullptr);
         return false;
     }
@@ -82,6 +95,15 @@ bool encode(const gfx::Surface& screen, Encoding& encoding)
     return true;
 }
 
+// The screen as PNG bytes into `encoding`; false with `reason` set.
+bool encode(const gfx::Surface& screen, Encoding& encoding, std::string& reason)
+{
+    if (encode_into(screen, encoding))
+        return true;
+    reason = encoding.reason;
+    return false;
+}
+
 void numbered_name(unsigned number, std::span<char> name)
 {
     std::snprintf(name.data(), name.size(), "catalogue-%03u.png", number);
@@ -91,8 +113,8 @@ void numbered_name(unsigned number, std::span<char> name)
 
 bool write_png(const gfx::Surface& screen, const std::string& path, std::string& reason)
 {
-    Encoding encoding{&reason, {}};
-    if (!encode(screen, encoding))
+    Encoding encoding;
+    if (!encode(screen, encoding, reason))
         return false;
     // What the user named that is no regular file (a device, a FIFO) is
     // written directly; a regular file is never written in place.
@@ -105,8 +127,8 @@ bool write_png(const gfx::Surface& screen, const std::string& path, std::string&
 
 bool write_numbered_png(const gfx::Surface& screen, std::string& path, std::string& reason)
 {
-    Encoding encoding{&reason, {}};
-    if (!encode(screen, encoding))
+    Encoding encoding;
+    if (!encode(screen, encoding, reason))
         return false;
     char name[32];
     const files::Outcome written = files::create_first_free(numbered_name, name, encoding.bytes);

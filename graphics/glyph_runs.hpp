@@ -1,8 +1,5 @@
 // The inner routine of text drawing: painting a run of whole glyphs, side by
-// side, into the screen's pixels. Two forms give the same pixels: eight
-// pixels of a glyph row at a time, and, where the processor has AVX2, four
-// glyphs' rows (32 pixels) at a time, which drawing the table takes at
-// about a third of the cost.
+// side, into the screen's pixels, eight pixels of a glyph row at a time.
 #pragma once
 
 #include <cstdint>
@@ -21,11 +18,6 @@ struct GlyphRun {
     std::uint8_t colour;
 };
 
-void paint_glyph_run(const GlyphRun& run);  // the faster form this processor has
-
-void paint_glyph_run_narrow(const GlyphRun& run);
-// Only where wide_glyph_runs() holds.
-void paint_glyph_run_wide(const GlyphRun& run);
-bool wide_glyph_runs();
+void paint_glyph_run(const GlyphRun& run);
 
 }  // namespace gfx

@@ -127,6 +127,7 @@ void draw_text(int x, int y, const char* text, std::uint8_t colour)
 
 }  // namespace
 
+// Declared for tests only, in graphics/test_hook.hpp.
 const DrawingState& drawing_state() { return state; }
 const Surface& screen() { return the_screen; }
 
@@ -203,7 +204,6 @@ void setlinestyle(int /*style*/, unsigned /*pattern*/, int thickness)
 }
 
 void setcolor(int colour) { state.colour = colour & (gfx::colour_count - 1); }
-int getcolor() { return state.colour; }
 
 void line(int x1, int y1, int x2, int y2)
 {

@@ -28,7 +28,6 @@ void setbkcolor(int colour);
 // Solid lines only; thickness 3 draws three pixels across the line.
 void setlinestyle(int style, unsigned pattern, int thickness);
 void setcolor(int colour);
-int getcolor();
 // Current position unchanged.
 void line(int x1, int y1, int x2, int y2);
 // Draws at the current position and moves it right by 8 pixels a character.
@@ -43,7 +42,8 @@ int getch();
 
 namespace gfx {
 
-// What the calls above keep between them.
+// What the calls above keep between them (tests read it through
+// graphics/test_hook.hpp).
 struct DrawingState {
     bool open = false;
     Rect viewport = screen_rect;
@@ -53,7 +53,6 @@ struct DrawingState {
     int x = 0, y = 0;  // current position, viewport-relative
 };
 
-const DrawingState& drawing_state();
 // The screen as the drawing calls left it.
 const Surface& screen();
 

@@ -14,7 +14,6 @@ struct ONE {
     char proiz[10];
     char temper[3];
 };
-using one = ONE;
 
 static_assert(sizeof(ONE) == 60, "entry fields must lie back to back");
 static_assert(offsetof(ONE, name) == 2 && offsetof(ONE, godn) == 32 &&

@@ -1,5 +1,6 @@
 #include "screen/line_entry.hpp"
 
+#include "screen/colours.hpp"
 #include "record/record.hpp"
 #include "graphics/graphics.hpp"
 #include "graphics/messages.hpp"
@@ -28,7 +29,7 @@ void enter()
     char ch[2] = " ";
     int i = 0;
 
-    setcolor(14);
+    setcolor(colours::text);
     outtextxy(0, line_y, ">");
     outtextxy(cell_width, line_y, "_");
     tell_typed(0);
@@ -47,11 +48,11 @@ void enter()
         }
         if (code == key_backspace) {
             if (i > 0) {
-                setcolor(3);
+                setcolor(colours::passed);
                 ch[0] = str[i - 1];
                 outtextxy(cell_width * i, line_y, ch);
                 outtextxy(cell_width * (i + 1), line_y, "_");
-                setcolor(15);
+                setcolor(colours::cursor);
                 outtextxy(cell_width * i, line_y, "_");
                 --i;
                 tell_typed(i);
@@ -61,9 +62,9 @@ void enter()
         if (ignored(code) || i == str_longest)
             continue;
         ch[0] = static_cast<char>(code);
-        setcolor(3);
+        setcolor(colours::passed);
         outtextxy(cell_width * (i + 1), line_y, "_");
-        setcolor(14);
+        setcolor(colours::text);
         outtextxy(cell_width * (i + 1), line_y, ch);
         outtextxy(cell_width * (i + 2), line_y, "_");
         str[i] = ch[0];

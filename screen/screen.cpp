@@ -1,5 +1,6 @@
 #include "screen/screen.hpp"
 
+#include "screen/colours.hpp"
 #include "record/record.hpp"
 #include "graphics/graphics.hpp"
 #include "graphics/messages.hpp"
@@ -35,18 +36,18 @@ void setscr()
     setviewport(0, 0, 639, 400, 1);
     clearviewport();
 
-    setbkcolor(4);
+    setbkcolor(colours::background);
     setlinestyle(0, 0, 3);
-    setcolor(11);
+    setcolor(colours::rule);
     line(0, 20, 639, 20);
 
-    setcolor(15);
+    setcolor(colours::legend);
     outtext("Name       Godn       Garant        Proiz");
     outtext("        Temperature.");
     outtextxy(0, 10, "Save  Q sorting name   Y sorting godn  F sorting garant ");
     outtextxy(400, 10, "        New   Delete    eXit.");
 
-    setcolor(14);
+    setcolor(colours::text);
     outtextxy(num_x, 25, "Num");
     outtextxy(name_x, 25, "Name");
     outtextxy(godn_x, 25, "Godn");

@@ -16,8 +16,17 @@ constexpr char file_name[] = "data.dat";
 constexpr char cannot_open[] = "Cannot open output file.";
 constexpr char cannot_write[] = "Cannot write output file.";
 
+// The longest text a field holds: its bytes less the NUL.
+constexpr std::size_t longest(std::size_t field_bytes) { return field_bytes - 1; }
+
 // The longest line: the six longest texts, three spaces, CR LF.
-constexpr std::size_t line_longest = 1 + 1 + 29 + 4 + 1 + 9 + 9 + 1 + 2 + 2;
+constexpr std::size_t line_longest = longest(sizeof ONE::num) + 1 + longest(sizeof ONE::name) +
+                                     longest(sizeof ONE::godn) + 1 + longest(sizeof ONE::garant) +
+                                     longest(sizeof ONE::proiz) + 1 + longest(sizeof ONE::temper) +
+                                     2;
+// The sum names every field: a line at its longest holds all of an entry's
+// bytes but its six NULs, and the spaces and CR LF besides.
+static_assert(line_longest == sizeof(ONE) - 6 + 3 + 2, "the longest line leaves out a field");
 
 // The file's contents, built before anything is opened.
 struct Contents {

@@ -1,4 +1,4 @@
-// The window front end on SDL2: the only code that talks to SDL.
+// The window front end on SDL2: the window itself, its events and its picture.
 //
 // The program asks for keys one at a time; between keys the window sleeps in
 // SDL_WaitEvent, so an idle window costs nothing. The picture is presented

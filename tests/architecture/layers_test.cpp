@@ -1,16 +1,23 @@
-// The folders are layers: each includes only folders below it, so that what
-// may call what can be read off the tree.
+// The program is a core of layers with its front ends plugged in at one
+// place, so that what may call what can be read off the tree:
 //
-//   catalogue/           the executable and the command loop
-//   editing/  storage/   the commands that change or save the table
-//   screen/              the program's screen
-//   record/              the record table
-//   frontends/           what shows the screen and supplies keys
-//   graphics/            the graphics library and the front-end seam
-//   files/               writing a file safely
+//   catalogue/  ------------------>  frontends/   script/ sdl/ web/, and what
+//       |                               |         they share at frontends/
+//   editing/  storage/                  |
+//       |                               |
+//   screen/                             |
+//       |                               |
+//   record/                             |
+//       |                               |
+//   graphics/  <------------------------+
+//       |                               |
+//   files/     <------------------------+
 //
-// Inside frontends/, each front end (script/, sdl/, web/) uses what the front
-// ends share at frontends/ and nothing of its siblings.
+// Each core folder includes only core folders below it, and only catalogue/
+// (where a front end is chosen) includes frontends/. A front end includes
+// graphics/, files/, the code the front ends share at the top of frontends/
+// and itself, never another front end; the shared code includes no front end.
+// tests/ and bench/ may include anything.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -23,11 +30,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Higher layers first; folders of one layer do not include each other.
+// The core's layers, higher first; folders of one layer do not include each
+// other.
 const std::vector<std::vector<std::string>> layers = {
-    {"catalogue"}, {"editing", "storage"}, {"screen"}, {"record"},
-    {"frontends"}, {"graphics"}, {"files"},
+    {"catalogue"}, {"editing", "storage"}, {"screen"}, {"record"}, {"graphics"}, {"files"},
 };
+
+const std::string front_ends = "frontends";
+// The one core folder that plugs in a front end.
+const std::string plug = "catalogue";
+// The core folders a front end builds on.
+const std::vector<std::string> under_front_ends = {"graphics", "files"};
 
 // Only tests may put a picture on the screen directly.
 const std::string test_only_header = "graphics/test_hook.hpp";
@@ -49,34 +62,58 @@ std::vector<std::string> folders_of(const std::string& path)
     return parts;
 }
 
+// Why code in frontends/ (its folders `from`) may not include a file of
+// frontends/ (its folders `to`), or nothing when it may.
+std::optional<std::string> refusal_within_front_ends(const std::vector<std::string>& from,
+                                                     const std::vector<std::string>& to)
+{
+    const std::string from_sub = from.size() > 1 ? from[1] : "";
+    const std::string to_sub = to.size() > 1 ? to[1] : "";
+    if (to_sub.empty() || to_sub == from_sub)
+        return std::nullopt;
+    return from_sub.empty() ? "shared code includes the front end " + to_sub
+                            : "the front end " + from_sub + " includes the front end " + to_sub;
+}
+
 // Why `file` may not include `included` (both relative to the source root),
 // or nothing when it may.
 std::optional<std::string> refusal(const std::string& file, const std::string& included)
 {
+    const std::vector<std::string> from = folders_of(file), to = folders_of(included);
+    const bool from_front_end = !from.empty() && from[0] == front_ends;
+    const std::optional<std::size_t> from_layer = from.empty() ? std::nullopt : layer_of(from[0]);
+    // Folders outside the program (tests/, bench/, tools/) are free.
+    if (!from_layer && !from_front_end)
+        return std::nullopt;
     if (included == test_only_header)
         return "only tests include " + test_only_header;
-    const std::vector<std::string> from = folders_of(file), to = folders_of(included);
-    if (from.empty() || to.empty())
+    const bool to_front_end = !to.empty() && to[0] == front_ends;
+    const std::optional<std::size_t> to_layer = to.empty() ? std::nullopt : layer_of(to[0]);
+    // A file outside the program's folders (one generated into the build
+    // tree, say) is no layer's.
+    if (!to_layer && !to_front_end)
         return std::nullopt;
-    const std::optional<std::size_t> from_layer = layer_of(from[0]), to_layer = layer_of(to[0]);
-    if (!from_layer || !to_layer)
-        return std::nullopt;
-    if (from[0] == to[0]) {
-        // The same folder: a front end reaches only itself and what is shared.
-        const std::string from_sub = from.size() > 1 ? from[1] : "";
-        const std::string to_sub = to.size() > 1 ? to[1] : "";
-        if (to_sub.empty() || to_sub == from_sub)
-            return std::nullopt;
-        return from_sub.empty() ? "shared code includes the front end " + to_sub
-                                : "the front end " + from_sub + " includes the front end " + to_sub;
+    if (from_front_end && to_front_end)
+        return refusal_within_front_ends(from, to);
+    if (from_front_end) {
+        for (const std::string& folder : under_front_ends)
+            if (to[0] == folder)
+                return std::nullopt;
+        return "a front end includes " + to[0] + "/: front ends build on graphics/ and files/ only";
     }
-    if (*to_layer > *from_layer)
+    if (to_front_end) {
+        if (from[0] == plug)
+            return std::nullopt;
+        return from[0] + "/ includes " + front_ends + "/: only " + plug + "/ plugs in a front end";
+    }
+    if (from[0] == to[0] || *to_layer > *from_layer)
         return std::nullopt;
     return *to_layer == *from_layer ? from[0] + "/ and " + to[0] + "/ are one layer"
                                     : to[0] + "/ lies above " + from[0] + "/";
 }
 
-TEST(LayerRule, AllowsDownwardAndRefusesTheRest)
+// Each rule, allowed and refused, on made-up and real file names.
+TEST(LayerRule, AllowsWhatTheDesignDrawsAndRefusesTheRest)
 {
     struct Case {
         const char* file;
@@ -84,21 +121,42 @@ TEST(LayerRule, AllowsDownwardAndRefusesTheRest)
         bool allowed;
     };
     const Case cases[] = {
+        // The core: downward only, not within a layer, not upward.
         {"screen/screen.cpp", "record/record.hpp", true},
         {"screen/screen.cpp", "screen/screen.hpp", true},
-        {"catalogue/main.cpp", "frontends/script/key_script.hpp", true},
-        {"storage/save.cpp", "files/safe_file.hpp", true},
-        {"frontends/sdl/window_sdl.cpp", "frontends/png_file.hpp", true},
-        {"frontends/sdl/window_sdl.cpp", "frontends/sdl/window_keys.hpp", true},
-        {"frontends/web/web_page.cpp", "graphics/frontend.hpp", true},
+        {"storage/save.cpp", "files/write_file.hpp", true},
+        {"catalogue/commands.cpp", "graphics/graphics.hpp", true},
         {"screen/screen.cpp", "catalogue/commands.hpp", false},
         {"record/record.cpp", "screen/screen.hpp", false},
         {"graphics/graphics.cpp", "record/record.hpp", false},
-        {"frontends/sdl/window_sdl.cpp", "record/record.hpp", false},
-        {"files/safe_file.cpp", "graphics/messages.hpp", false},
+        {"files/write_file.cpp", "graphics/messages.hpp", false},
         {"editing/add.cpp", "storage/save.hpp", false},
+        // Only catalogue/ plugs in a front end, shared code or one front end.
+        {"catalogue/main.cpp", "frontends/script/key_script.hpp", true},
+        {"catalogue/main.cpp", "frontends/interactive.hpp", true},
+        {"record/record.cpp", "frontends/sdl/window_keys.hpp", false},
+        {"editing/add.cpp", "frontends/key_codes.hpp", false},
+        {"storage/save.cpp", "frontends/png_file.hpp", false},
+        {"screen/screen.cpp", "frontends/web/web_keys.hpp", false},
+        {"graphics/graphics.cpp", "frontends/pending_keys.hpp", false},
+        {"files/write_file.cpp", "frontends/recording.hpp", false},
+        // Front ends: graphics/, files/, the shared code and themselves.
+        {"frontends/sdl/window_sdl.cpp", "frontends/png_file.hpp", true},
+        {"frontends/sdl/window_sdl.cpp", "frontends/sdl/window_keys.hpp", true},
+        {"frontends/web/web_page.cpp", "graphics/frontend.hpp", true},
+        {"frontends/png_file.cpp", "files/write_file.hpp", true},
+        {"frontends/sdl/window_sdl.cpp", "record/record.hpp", false},
+        {"frontends/web/web_page.cpp", "screen/screen.hpp", false},
+        {"frontends/script/key_script.cpp", "catalogue/commands.hpp", false},
+        {"frontends/recording.cpp", "storage/save.hpp", false},
         {"frontends/sdl/window_sdl.cpp", "frontends/web/web_keys.hpp", false},
+        {"frontends/script/key_script.cpp", "frontends/sdl/window_sdl.hpp", false},
         {"frontends/key_codes.cpp", "frontends/sdl/window_keys.hpp", false},
+        // Tests and benchmarks include anything; the program never puts a
+        // picture on the screen directly.
+        {"tests/screen/screen_test.cpp", "frontends/sdl/window_keys.hpp", true},
+        {"bench/drawlist_bench.cpp", "screen/screen.hpp", true},
+        {"tests/screen/screen_test.cpp", "graphics/test_hook.hpp", true},
         {"screen/screen.cpp", "graphics/test_hook.hpp", false},
     };
     for (const Case& c : cases)
@@ -132,33 +190,35 @@ TEST(LayerRule, ReadsQuotedIncludesOnly)
     EXPECT_EQ(quoted_include("// #include \"record/record.hpp\""), std::nullopt);
 }
 
-TEST(Layers, EveryIncludeRunsDownward)
+TEST(Layers, EveryIncludeFollowsTheRules)
 {
     const fs::path root = CATALOGUE_SOURCE_DIR;
     std::vector<std::string> wrong;
     int includes_read = 0;
+    std::vector<std::string> program_folders = {front_ends};
     for (const std::vector<std::string>& layer : layers)
-        for (const std::string& folder : layer) {
-            if (!fs::exists(root / folder))
+        program_folders.insert(program_folders.end(), layer.begin(), layer.end());
+    for (const std::string& folder : program_folders) {
+        if (!fs::exists(root / folder))
+            continue;
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root / folder)) {
+            const std::string ext = entry.path().extension().string();
+            if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".hpp"))
                 continue;
-            for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root / folder)) {
-                const std::string ext = entry.path().extension().string();
-                if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".hpp"))
+            const std::string file = fs::relative(entry.path(), root).string();
+            std::ifstream in(entry.path());
+            std::string line;
+            for (int number = 1; std::getline(in, line); ++number) {
+                const std::optional<std::string> included = quoted_include(line);
+                if (!included)
                     continue;
-                const std::string file = fs::relative(entry.path(), root).string();
-                std::ifstream in(entry.path());
-                std::string line;
-                for (int number = 1; std::getline(in, line); ++number) {
-                    const std::optional<std::string> included = quoted_include(line);
-                    if (!included)
-                        continue;
-                    ++includes_read;
-                    if (const auto why = refusal(file, *included))
-                        wrong.push_back(file + ":" + std::to_string(number) + ": " + *included +
-                                        ": " + *why);
-                }
+                ++includes_read;
+                if (const auto why = refusal(file, *included))
+                    wrong.push_back(file + ":" + std::to_string(number) + ": " + *included +
+                                    ": " + *why);
             }
         }
+    }
     EXPECT_GT(includes_read, 50) << "the sources were not found under " << root;
     for (const std::string& w : wrong)
         ADD_FAILURE() << w;

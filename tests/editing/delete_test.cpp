@@ -2,6 +2,7 @@
 // afterwards, and what the screen shows while it asks and after.
 #include "record/record.hpp"
 #include "graphics/graphics.hpp"
+#include "graphics/test_hook.hpp"
 #include "screen/screen.hpp"
 #include "editing/editing.hpp"
 #include "tests/support/program_fixture.hpp"

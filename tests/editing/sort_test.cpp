@@ -2,6 +2,7 @@
 // entries moving together, and the redraw in the colour that was current.
 #include "record/record.hpp"
 #include "graphics/graphics.hpp"
+#include "graphics/test_hook.hpp"
 #include "screen/screen.hpp"
 #include "editing/editing.hpp"
 #include "tests/support/program_fixture.hpp"
@@ -141,7 +142,7 @@ TEST_F(SortTest, RedrawsTheTableInTheColourThatWasCurrent)
 
             c.run();
 
-            EXPECT_EQ(getcolor(), colour) << c.name;
+            EXPECT_EQ(gfx::drawing_state().colour, colour) << c.name;
             bool same = true;
             for (int y = 0; y < 480 && same; ++y)
                 for (int x = 0; x < 640 && same; ++x)

@@ -1,7 +1,8 @@
 // Screenshots on disk: what becomes of what stood at the path, whether the
 // shot is written or fails: an old shot, a device or a FIFO the user named, a
 // full disk, a directory that takes no new file, each system call failing in
-// turn; and the numbered shots that never replace a file.
+// turn, no memory for the PNG; and the numbered shots that never replace a
+// file.
 #include "frontends/png_file.hpp"
 #include "graphics/surface.hpp"
 #include "tests/support/faults.hpp"
@@ -12,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -21,7 +24,41 @@
 #include <sys/sysmacros.h>
 #include <thread>
 #include <unistd.h>
+#include <new>
 #include <vector>
+
+namespace {
+
+// While set, every allocation through operator new fails.
+std::atomic<bool> no_memory{false};
+
+void* allocate(std::size_t size)
+{
+    if (!no_memory.load(std::memory_order_relaxed))
+        if (void* p = std::malloc(size ? size : 1))
+            return p;
+    throw std::bad_alloc();
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) { return allocate(size); }
+void* operator new[](std::size_t size) { return allocate(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    try {
+        return allocate(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace {
 
@@ -180,6 +217,24 @@ TEST_F(PngFile, EachSystemCallFailingInTurnLeavesTheOldShot)
         EXPECT_EQ(shoot("shot.png"), "written") << where << ": the next shot";
         EXPECT_TRUE(holds_the_shot("shot.png")) << where;
     }
+}
+
+// No memory for the PNG's bytes (libpng's error leaves our callback by
+// longjmp): the shot fails saying so and leaves what stood at the path.
+TEST_F(PngFile, AShotWithNoMemoryForItsBytesSaysSoAndLeavesTheOldShot)
+{
+    write_bytes("shot.png", old_shot);
+    const gfx::Surface screen = test_screen();
+    const std::string path = "shot.png";
+    std::string reason;
+    reason.reserve(64);
+    no_memory = true;
+    const bool written = frontends::write_png(screen, path, reason);
+    no_memory = false;
+    EXPECT_FALSE(written);
+    EXPECT_EQ(reason, "out of memory");
+    EXPECT_EQ(read_file("shot.png"), old_shot);
+    EXPECT_EQ(names(), std::vector<std::string>{"shot.png"});
 }
 
 TEST_F(PngFile, ANumberedShotTakesTheNextFreeNameAndReplacesNothing)

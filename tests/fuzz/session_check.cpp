@@ -4,6 +4,7 @@
 #include "record/record.hpp"
 #include "graphics/frontend.hpp"
 #include "graphics/graphics.hpp"
+#include "graphics/test_hook.hpp"
 #include "screen/screen.hpp"
 #include "tests/support/reference.hpp"
 #include "tests/support/scratch_dir.hpp"

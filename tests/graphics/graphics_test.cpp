@@ -1,6 +1,7 @@
 // The drawing calls: clipping, thick lines, transparent text, clearing and the
 // current position.
 #include "graphics/graphics.hpp"
+#include "graphics/test_hook.hpp"
 #include "tests/support/program_fixture.hpp"
 #include "tests/support/reference.hpp"
 

@@ -112,24 +112,12 @@ INSTANTIATE_TEST_SUITE_P(Viewports, TextDrawing, testing::ValuesIn(viewport_case
                              return name;
                          });
 
-// Both forms of the run painter (eight pixels at a time, and 32 with AVX2)
-// against the pixel-by-pixel painter, on runs of every length up to 13
-// (whole groups of four glyphs and every remainder), with every set of
-// glyph rows the clip can leave, ending at the screen's last pixel too: the
-// same pixels, and nothing past the run touched.
-struct RunPainter {
-    const char* name;
-    void (*paint)(const gfx::GlyphRun&);
-};
-
-void PrintTo(const RunPainter& p, std::ostream* os) { *os << p.name; }
-
-class GlyphRuns : public testing::TestWithParam<RunPainter> {};
-
-TEST_P(GlyphRuns, PaintWhatThePixelByPixelPainterPaints)
+// The run painter against the pixel-by-pixel painter, on runs of every
+// length up to 13, with every set of glyph rows the clip can leave, ending
+// at the screen's last pixel too: the same pixels, and nothing past the run
+// touched.
+TEST(GlyphRuns, PaintWhatThePixelByPixelPainterPaints)
 {
-    if (GetParam().paint == &gfx::paint_glyph_run_wide && !gfx::wide_glyph_runs())
-        GTEST_SKIP() << "this processor has no AVX2";
     constexpr int width = gfx::screen_width, height = gfx::screen_height;
     std::vector<std::uint8_t> pattern(width * height);
     for (std::size_t i = 0; i < pattern.size(); ++i)
@@ -155,16 +143,11 @@ TEST_P(GlyphRuns, PaintWhatThePixelByPixelPainterPaints)
                 testing_support::for_each_glyph_pixel(text, x, y, rows_painted, [&](int px, int py) {
                     expected[py * width + px] = colour;
                 });
-                GetParam().paint({painted.data() + (y + rows.first_row) * width + x, codes, count,
-                                  rows.first_row, rows.last_row, colour});
+                gfx::paint_glyph_run({painted.data() + (y + rows.first_row) * width + x, codes,
+                                      count, rows.first_row, rows.last_row, colour});
                 ASSERT_EQ(painted, expected) << count << " glyphs, rows " << rows.first_row << "-"
                                              << rows.last_row << (at_the_end ? ", at the end" : "");
             }
 }
-
-INSTANTIATE_TEST_SUITE_P(Forms, GlyphRuns,
-                         testing::Values(RunPainter{"Narrow", &gfx::paint_glyph_run_narrow},
-                                         RunPainter{"Wide", &gfx::paint_glyph_run_wide}),
-                         [](const testing::TestParamInfo<RunPainter>& info) { return std::string(info.param.name); });
 
 }  // namespace

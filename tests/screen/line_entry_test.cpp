@@ -1,6 +1,7 @@
 // Line entry: what ends up in the buffer, and what the entry line shows.
 #include "record/record.hpp"
 #include "graphics/graphics.hpp"
+#include "graphics/test_hook.hpp"
 #include "screen/line_entry.hpp"
 #include "tests/support/program_fixture.hpp"
 #include "tests/support/reference.hpp"
@@ -96,7 +97,7 @@ TEST_P(LineEntryTest, BufferAndEntryLine)
 
     EXPECT_EQ(std::string(str), c.text) << c.what;
     EXPECT_EQ(script.keys_left(), c.keys_left) << c.what;
-    EXPECT_EQ(getcolor(), c.colour_left) << c.what;
+    EXPECT_EQ(gfx::drawing_state().colour, c.colour_left) << c.what;
     EXPECT_EQ(gfx::drawing_state().viewport, (gfx::Rect{0, 410, 639, 479})) << "viewport kept";
 
     gfx::Surface expected;

@@ -1,6 +1,7 @@
 // The frame and the table view, pixel for pixel.
 #include "record/record.hpp"
 #include "graphics/graphics.hpp"
+#include "graphics/test_hook.hpp"
 #include "screen/screen.hpp"
 #include "tests/support/program_fixture.hpp"
 #include "tests/support/reference.hpp"

@@ -2,6 +2,7 @@
 // and permission bits, and each way a save can fail with the old file kept.
 #include "record/record.hpp"
 #include "graphics/graphics.hpp"
+#include "graphics/test_hook.hpp"
 #include "screen/screen.hpp"
 #include "storage/save.hpp"
 #include "tests/support/faults.hpp"
@@ -580,8 +581,12 @@ TEST_F(SaveTest, TheFrontEndIsToldWhy)
 }
 
 // Each system call of a save fails in turn, on each way a save goes: the
-// specified message, the old data.dat byte for byte, no temporary file, and
-// the next save goes through.
+// program says "Cannot write output file." when writing the bytes, giving
+// the file its bits and owner, syncing or closing failed, and "Cannot open
+// output file." when the file could not be opened, made or put in place;
+// data.dat stays the old one byte for byte (or is the new one whole, when
+// the failed call came after the new bytes stood), no temporary file is
+// left, and the next save goes through.
 TEST_F(SaveTest, EachSystemCallFailingInTurnIsReportedAndKeepsTheOldFile)
 {
     using files::sys::Call;

@@ -195,10 +195,11 @@ TEST_P(ScalerFormatTest, PixelsInTheWindowsOwnFormat)
     const FormatCase& c = GetParam();
     const int bytes = c.layout.bytes_per_pixel;
     for (bool exact : {true, false}) {
-        // 2 x 1 at twice the size (exact), and 3 x 1 grown to 4 (one mix
-        // between two pixels of the same colour is that colour).
+        // Both grown to 4 pixels across: 2 x 1 at twice the size (exact), and
+        // 3 x 1 by 4/3 (one mix between two pixels of the same colour is that
+        // colour).
         const Picture p = exact ? Picture{2, 1, {15, 12}} : Picture{3, 1, {15, 15, 12}};
-        const int width = exact ? 4 : 4;
+        constexpr int width = 4;
         PictureScaler scaler;
         scaler.resize(p.width, 1, width, 1);
         std::vector<std::uint8_t> out(std::size_t(width) * bytes + 1, 0xAA);
