@@ -179,7 +179,7 @@ TEST_F(FaultSweep, AProcessKilledAtAnyCallLeavesOneWholeFile)
                 continue;  // done before it was stopped
             if (in_place) {
                 // The one case that cannot be made whole: killed once the
-                // file was made longer or written over, before its sync.
+                // file was written over, before its sync.
                 if (!begun) {
                     EXPECT_EQ(bytes, old_bytes) << where;
                 }
@@ -198,7 +198,8 @@ TEST_F(FaultSweep, AProcessKilledAtAnyCallLeavesOneWholeFile)
                 }
             }
             if (i < calls.size()) {
-                begun = begun || calls[i] == Call::fallocate || calls[i] == Call::write;
+                // The reservation keeps the length: only a write changes the file.
+                begun = begun || calls[i] == Call::write;
                 named = named || calls[i] == Call::link || calls[i] == Call::open_named;
             }
         }
