@@ -22,9 +22,10 @@ struct Rules {
 
 // Replaces the file at `path` with `bytes`. Symbolic links are followed (the
 // link stays; see find_place), a directory is refused. A file that stood
-// there keeps its permission bits, owner and group (as far as the user may
-// give them); a new one gets 0666 less the umask. A write-protected file
-// is refused, as opening it would be.
+// there keeps its permission bits, owner and group (where the user may not
+// give them: written in place with in_place_fallback, else the user's own
+// without its set-ID bits); a new one gets 0666 less the umask. A
+// write-protected file is refused, as opening it would be.
 Outcome replace_file(const char* path, std::span<const char> bytes, Rules rules);
 
 // Writes `bytes` to a file of a name that was free: the first of

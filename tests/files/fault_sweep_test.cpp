@@ -3,8 +3,8 @@
 // directory's sync, which comes after the rename, and the close after the
 // sync of a file written in place), the stage is the one the
 // user is told, no temporary file is left, and the next write succeeds. A
-// process killed at any call leaves the old file or the new one, and a name
-// of its own only between naming the new file and renaming it over.
+// process killed at any call leaves the old file or the new one, and a name of its own (of
+// the hidden form) only between naming the new file and renaming it over.
 #include "files/write_file.hpp"
 #include "tests/support/faults.hpp"
 #include "tests/support/run_program.hpp"
@@ -13,9 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
+#include <regex>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -51,6 +54,11 @@ const Way ways[] = {
     {"in place", true, {{Call::open_unnamed, EACCES}}},
     {"in place, for a directory without unnamed files", true,
      {{Call::open_unnamed, EOPNOTSUPP}, {Call::open_named, EACCES}}},
+    {"in place, for a directory without inodes left", true, {{Call::open_unnamed, ENOSPC}}},
+    {"in place, for an owner that cannot be kept", true, {{Call::chown, EPERM}}},
+    {"in place, for a rename refused", true, {{Call::rename, EPERM}}},
+    {"replacing, without hard links", true, {{Call::open_unnamed, EOPNOTSUPP}, {Call::link, EPERM}}},
+    {"a new file, without hard links", false, {{Call::open_unnamed, EOPNOTSUPP}, {Call::link, EPERM}}},
     {"a numbered file", false, {}, true},
     {"a numbered file through a temporary name", false, {{Call::open_unnamed, EOPNOTSUPP}}, true},
 };
@@ -80,6 +88,13 @@ void prepare(const Way& way, const testing_support::ScratchDir& dir)
         write_bytes("n1", old_bytes);  // a name taken: the next one is tried
 }
 
+bool without_unnamed_files(const Way& way)
+{
+    return std::any_of(way.conditions.begin(), way.conditions.end(), [](const std::pair<Call, int>& c) {
+        return c.first == Call::open_unnamed && c.second == EOPNOTSUPP;
+    });
+}
+
 // The name the new bytes end up under.
 const char* target(const Way& way)
 {
@@ -101,6 +116,10 @@ protected:
         return faults.calls();
     }
 
+    static void expect_failed(const Way& way, Call call, bool last, const Outcome& o,
+                              const std::vector<std::string>& before,
+                              const std::vector<std::string>& after_success, const std::string& where);
+
     const testing_support::ScratchDir dir_{testing_support::ScratchDir::Enter::yes};
 };
 
@@ -121,21 +140,7 @@ TEST_F(FaultSweep, EachCallFailingInTurnLeavesTheOldFile)
             const Outcome o = write_the_way(way);
             faults.fail_at(-1, 0);
 
-            EXPECT_FALSE(o.ok) << where;
-            EXPECT_EQ(o.error, EIO) << where;
-            EXPECT_STREQ(o.reason(), "Input/output error") << where;
-            EXPECT_EQ(o.stage, testing_support::is_write_step(calls[i]) ? Stage::writing : Stage::opening) << where;
-            const bool in_place = std::string(way.what).find("in place") == 0;
-            if (testing_support::is_after_the_new_bytes_stand(calls[i], in_place)) {
-                EXPECT_EQ(read_file(target(way)), new_bytes) << where;
-                EXPECT_EQ(names(), after_success) << where;
-            } else {
-                if (way.old_file) {
-                    EXPECT_EQ(read_file("f"), old_bytes) << where;
-                    EXPECT_EQ(testing_support::mode_of("f"), 0640u) << where;
-                }
-                EXPECT_EQ(names(), before) << where << ": nothing left behind";
-            }
+            expect_failed(way, calls[i], i + 1 == calls.size(), o, before, after_success, where);
 
             // The next write goes through (a numbered file that got its name
             // goes first, else the next number would be taken).
@@ -150,6 +155,30 @@ TEST_F(FaultSweep, EachCallFailingInTurnLeavesTheOldFile)
     }
 }
 
+// What a write that failed at `call` (`last`: its last call) must leave.
+void FaultSweep::expect_failed(const Way& way, Call call, bool last, const Outcome& o,
+                               const std::vector<std::string>& before, const std::vector<std::string>& after_success,
+                               const std::string& where)
+{
+    EXPECT_FALSE(o.ok) << where;
+    EXPECT_EQ(o.error, EIO) << where;
+    EXPECT_STREQ(o.reason(), "Input/output error") << where;
+    EXPECT_EQ(o.stage, testing_support::is_write_step(call) ? Stage::writing : Stage::opening) << where;
+    // In place, only the last close comes after the bytes stand: a close
+    // before it is of a new file that was not put in place.
+    const bool in_place = std::string(way.what).find("in place") == 0 && last;
+    if (testing_support::is_after_the_new_bytes_stand(call, in_place)) {
+        EXPECT_EQ(read_file(target(way)), new_bytes) << where;
+        EXPECT_EQ(names(), after_success) << where;
+    } else {
+        if (way.old_file) {
+            EXPECT_EQ(read_file("f"), old_bytes) << where;
+            EXPECT_EQ(testing_support::mode_of("f"), 0640u) << where;
+        }
+        EXPECT_EQ(names(), before) << where << ": nothing left behind";
+    }
+}
+
 TEST_F(FaultSweep, AProcessKilledAtAnyCallLeavesOneWholeFile)
 {
     for (const Way& way : ways) {
@@ -157,7 +186,8 @@ TEST_F(FaultSweep, AProcessKilledAtAnyCallLeavesOneWholeFile)
         std::vector<std::string> after_success;
         const std::vector<Call> calls = record(way, faults, after_success);
         const bool in_place = std::string(way.what).find("in place") == 0;
-        const bool temporary_name = way.conditions.size() == 1 && way.conditions[0].second == EOPNOTSUPP;
+        const bool temporary_name = without_unnamed_files(way);
+        static const std::regex hidden(R"(\.(f|n1)\.catalogue-[A-Za-z0-9]{6})");
 
         bool begun = false, named = false;  // in place: the file changed; else: a name given
         for (std::size_t i = 0; i <= calls.size(); ++i) {
@@ -177,25 +207,33 @@ TEST_F(FaultSweep, AProcessKilledAtAnyCallLeavesOneWholeFile)
             const std::string bytes = read_file(target(way));
             if (now == after_success && bytes == new_bytes)
                 continue;  // done before it was stopped
+            // Written in place, a new file that could not be put in place
+            // was removed first.
+            if (i < calls.size() && calls[i] == Call::open_existing)
+                named = false;
             if (in_place) {
                 // The one case that cannot be made whole: killed once the
                 // file was written over, before its sync.
                 if (!begun) {
                     EXPECT_EQ(bytes, old_bytes) << where;
                 }
-                EXPECT_EQ(now, before) << where;
             } else {
                 EXPECT_EQ(read_file("f"), way.old_file ? old_bytes : "") << where;
-                // A name of our own shows only where it cannot be helped: on
-                // a file system without unnamed files once the file is made,
-                // else between its naming and the rename.
-                const bool may_show_a_name = temporary_name ? i > 0 && (calls[i - 1] == Call::open_named || named)
-                                                            : named;
-                if (!may_show_a_name) {
-                    EXPECT_EQ(now, before) << where << ": left a name behind";
-                } else {
-                    EXPECT_LE(now.size(), before.size() + 1) << where;
-                }
+                std::error_code error;
+                EXPECT_TRUE(way.old_file || !std::filesystem::exists(target(way), error)) << where << ": an empty file";
+            }
+            // A name of our own shows only where it cannot be helped: on a
+            // file system without unnamed files once the file is made, else
+            // between its naming and the rename; and it is of the hidden form.
+            const bool may_show_a_name = named || (temporary_name && i > 0 && calls[i - 1] == Call::open_named);
+            if (!may_show_a_name) {
+                EXPECT_EQ(now, before) << where << ": left a name behind";
+            } else {
+                EXPECT_LE(now.size(), before.size() + 1) << where;
+            }
+            for (const std::string& name : now) {
+                const bool theirs = std::find(before.begin(), before.end(), name) != before.end();
+                EXPECT_TRUE(theirs || std::regex_match(name, hidden)) << where << ": left " << name;
             }
             if (i < calls.size()) {
                 // The reservation keeps the length: only a write changes the file.

@@ -1,6 +1,7 @@
-// What a failure in writing a file where it stands leaves: the old length
-// and bytes given back; a file system that cannot reserve room is written
-// without.
+// When a file is written where it stands, and what a failure there leaves:
+// every way the new file cannot be made or put in place sends a data file
+// there (never a picture), and a failed write in place gives back the old
+// length and bytes.
 #include "files/write_file.hpp"
 #include "tests/support/faults.hpp"
 #include "tests/support/file_checks.hpp"
@@ -28,6 +29,7 @@ using testing_support::read_file;
 using testing_support::write_bytes;
 
 constexpr Rules data_rules{.in_place_fallback = true, .into_non_regular = false};
+constexpr Rules picture_rules{.in_place_fallback = false, .into_non_regular = true};
 
 Outcome put(const std::string& bytes, Rules rules)
 {
@@ -52,6 +54,100 @@ class InPlaceFallback : public ::testing::Test {
 protected:
     const testing_support::ScratchDir dir_{testing_support::ScratchDir::Enter::yes};
 };
+
+// Each way the new file is refused, made so through the seam: the data file
+// is written over where it stands (the same inode, its bits kept, no other
+// name left); the picture is refused with the reason, and the old file kept.
+TEST_F(InPlaceFallback, EveryRefusalOfTheNewFileWritesTheDataFileInPlace)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::pair<Call, int>> faults;
+        const char* picture;  // what the picture gets
+    };
+    const Case cases[] = {
+        {"no right to make a file", {{Call::open_unnamed, EACCES}}, "opening: Permission denied"},
+        {"no file allowed", {{Call::open_unnamed, EPERM}}, "opening: Operation not permitted"},
+        {"no inode left", {{Call::open_unnamed, ENOSPC}}, "opening: No space left on device"},
+        {"no quota left", {{Call::open_unnamed, EDQUOT}}, "opening: Disk quota exceeded"},
+        {"no inode left, without unnamed files",
+         {{Call::open_unnamed, EOPNOTSUPP}, {Call::open_named, ENOSPC}},
+         "opening: No space left on device"},
+        {"no quota left, without unnamed files",
+         {{Call::open_unnamed, EOPNOTSUPP}, {Call::open_named, EDQUOT}},
+         "opening: Disk quota exceeded"},
+        {"the old owner cannot be given", {{Call::chown, EPERM}}, "done"},
+        {"the old owner cannot be given, without unnamed files",
+         {{Call::open_unnamed, EOPNOTSUPP}, {Call::chown, EPERM}},
+         "done"},
+        {"a sticky directory refuses the rename", {{Call::rename, EPERM}}, "opening: Operation not permitted"},
+        {"a sticky directory refuses the rename, without unnamed files",
+         {{Call::open_unnamed, EOPNOTSUPP}, {Call::rename, EPERM}},
+         "opening: Operation not permitted"},
+    };
+    const std::string old_bytes(300, 'o');
+    const std::string new_bytes(5000, 'n');
+    for (const Case& c : cases) {
+        testing_support::empty_dir(dir_.path());
+        write_bytes("f", old_bytes);
+        ASSERT_EQ(chmod("f", 0604), 0);
+        const ino_t inode = stat_of("f").st_ino;
+        Faults faults;
+        for (const auto& [call, error] : c.faults)
+            faults.always(call, error);
+
+        EXPECT_EQ(describe(put(new_bytes, data_rules)), "done") << c.what;
+        EXPECT_TRUE(read_file("f") == new_bytes) << c.what;
+        EXPECT_EQ(stat_of("f").st_ino, inode) << c.what << ": written where it stands";
+        EXPECT_EQ(testing_support::mode_of("f"), 0604u) << c.what;
+        EXPECT_EQ(names(), std::vector<std::string>{"f"}) << c.what << ": the new file removed";
+
+        write_bytes("f", old_bytes);
+        const std::string picture = describe(put(new_bytes, picture_rules));
+        EXPECT_EQ(picture, c.picture) << c.what << ": a picture is never written in place";
+        EXPECT_TRUE(read_file("f") == (picture == "done" ? new_bytes : old_bytes)) << c.what;
+        EXPECT_EQ(names(), std::vector<std::string>{"f"}) << c.what;
+    }
+}
+
+// A picture whose old owner cannot be kept becomes the user's own: the
+// set-ID bits would grant the user's rights, so they go.
+TEST_F(InPlaceFallback, APictureThatCannotKeepItsOwnerLosesItsSetIdBits)
+{
+    write_bytes("f", "old");
+    ASSERT_EQ(chmod("f", 06755), 0);
+    const ino_t inode = stat_of("f").st_ino;
+    Faults faults;
+    faults.always(Call::chown, EPERM);
+    EXPECT_EQ(describe(put("picture", picture_rules)), "done");
+    EXPECT_EQ(read_file("f"), "picture");
+    EXPECT_NE(stat_of("f").st_ino, inode);
+    EXPECT_EQ(testing_support::mode_of("f"), 0755u);
+}
+
+// Another user saving over root's file that anyone may write, in a
+// directory anyone may write (plain and sticky): the file stays root's.
+TEST_F(InPlaceFallback, AnotherUsersSaveKeepsTheOwnerAndGroup)
+{
+    if (!testing_support::is_root())
+        GTEST_SKIP() << "needs two users: run as root";
+    for (const mode_t directory_mode : {0777, 01777}) {
+        testing_support::empty_dir(dir_.path());
+        write_bytes("f", "root's\r\n");
+        ASSERT_EQ(chmod("f", 0666), 0);
+        ASSERT_EQ(chmod(".", directory_mode), 0);
+        const int status = testing_support::in_child(
+            [] { return describe(put("saved by nobody\r\n", data_rules)) == "done" ? 0 : 1; }, true);
+        EXPECT_EQ(status, 0) << std::oct << directory_mode;
+        const struct stat now = stat_of("f");
+        EXPECT_EQ(now.st_uid, 0u) << std::oct << directory_mode;
+        EXPECT_EQ(now.st_gid, 0u) << std::oct << directory_mode;
+        EXPECT_EQ(now.st_mode & 07777, 0666u) << std::oct << directory_mode;
+        EXPECT_EQ(read_file("f"), "saved by nobody\r\n") << std::oct << directory_mode;
+        EXPECT_EQ(names(), std::vector<std::string>{"f"}) << std::oct << directory_mode;
+    }
+    ASSERT_EQ(chmod(".", 0700), 0);
+}
 
 class InPlaceWrite : public InPlaceFallback {
 protected:
