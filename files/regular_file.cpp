@@ -1,5 +1,6 @@
 #include "files/regular_file.hpp"
 
+#include "files/dead_saves.hpp"
 #include "files/in_place.hpp"
 #include "files/new_file.hpp"
 
@@ -20,6 +21,8 @@ bool takes_no_new_file(int error)
 Outcome replace_regular_file(const Directory& directory, const char* leaf, const struct stat* old,
                              std::span<const char> bytes, Rules rules)
 {
+    if (rules.remove_dead_saves)
+        remove_dead_saves(directory, leaf);
     const bool may_go_in_place = old && rules.in_place_fallback;
     NewFile file(directory);
     if (Outcome opened = file.open(leaf); !opened.ok) {

@@ -18,6 +18,9 @@ struct Rules {
     // A device or FIFO at the path is written directly, as the user named it;
     // without this it is refused, "not a regular file".
     bool into_non_regular = false;
+    // The temporary names a dead save left beside the file are removed
+    // first (see remove_dead_saves).
+    bool remove_dead_saves = false;
 };
 
 // Replaces the file at `path` with `bytes`. Symbolic links are followed (the

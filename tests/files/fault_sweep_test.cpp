@@ -2,8 +2,9 @@
 // after each failure the old file is there byte for byte (but for the
 // directory's sync, which comes after the rename, and the close after the
 // sync of a file written in place), the stage is the one the
-// user is told, no temporary file is left, and the next write succeeds. A
-// process killed at any call leaves the old file or the new one, and a name of its own (of
+// user is told, no temporary file is left, and the next write succeeds; a
+// failure in removing what a dead save left fails nothing. A process killed
+// at any call leaves the old file or the new one, and a name of its own (of
 // the hidden form) only between naming the new file and renaming it over.
 #include "files/write_file.hpp"
 #include "tests/support/faults.hpp"
@@ -17,6 +18,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -34,7 +36,7 @@ using testing_support::names;
 using testing_support::read_file;
 using testing_support::write_bytes;
 
-constexpr Rules data_rules{.in_place_fallback = true, .into_non_regular = false};
+constexpr Rules data_rules{.in_place_fallback = true, .into_non_regular = false, .remove_dead_saves = true};
 const std::string old_bytes = "old table\r\n";
 const std::string new_bytes(3000, 'n');
 
@@ -77,7 +79,11 @@ Outcome write_the_way(const Way& way)
     return files::replace_file("f", {new_bytes.data(), new_bytes.size()}, data_rules);
 }
 
-void prepare(const Way& way, const testing_support::ScratchDir& dir)
+// What a dead save left beside "f", for the next write to remove.
+constexpr char dead_save[] = ".f.catalogue-dead00";
+
+// `dead`: with what a dead save left beside the file.
+void prepare(const Way& way, const testing_support::ScratchDir& dir, bool dead = false)
 {
     testing_support::empty_dir(dir.path());
     if (way.old_file) {
@@ -86,6 +92,18 @@ void prepare(const Way& way, const testing_support::ScratchDir& dir)
     }
     if (way.numbered)
         write_bytes("n1", old_bytes);  // a name taken: the next one is tried
+    if (dead && !way.numbered) {
+        write_bytes(dead_save, "dead");
+        chmod(dead_save, 0600);
+        const timespec then[2] = {{time(nullptr) - 60, 0}, {time(nullptr) - 60, 0}};
+        utimensat(AT_FDCWD, dead_save, then, 0);
+    }
+}
+
+std::vector<std::string> but_the_dead_save(std::vector<std::string> names)
+{
+    names.erase(std::remove(names.begin(), names.end(), dead_save), names.end());
+    return names;
 }
 
 bool without_unnamed_files(const Way& way)
@@ -105,11 +123,12 @@ class FaultSweep : public ::testing::Test {
 protected:
     // Makes `way` with `faults` and writes it once through: the calls it
     // takes and the names it leaves.
-    std::vector<Call> record(const Way& way, Faults& faults, std::vector<std::string>& after_success)
+    std::vector<Call> record(const Way& way, Faults& faults, std::vector<std::string>& after_success,
+                             bool dead = false)
     {
         for (const auto& [call, error] : way.conditions)
             faults.always(call, error);
-        prepare(way, dir_);
+        prepare(way, dir_, dead);
         EXPECT_TRUE(write_the_way(way).ok) << way.what;
         after_success = names();
         EXPECT_GE(faults.calls().size(), 6u) << way.what << ": " << faults.describe();
@@ -128,19 +147,30 @@ TEST_F(FaultSweep, EachCallFailingInTurnLeavesTheOldFile)
     for (const Way& way : ways) {
         Faults faults;
         std::vector<std::string> after_success;
-        const std::vector<Call> calls = record(way, faults, after_success);
+        const std::vector<Call> calls = record(way, faults, after_success, true);
+        EXPECT_TRUE(way.numbered || std::count(calls.begin(), calls.end(), Call::remove_leftover) == 1)
+            << way.what << ": " << faults.describe();
 
         for (std::size_t i = 0; i < calls.size(); ++i) {
             const std::string where = std::string(way.what) + ", " + files::sys::call_name(calls[i]) +
                                       " (call " + std::to_string(i) + " of " + faults.describe() + ")";
-            prepare(way, dir_);
-            const std::vector<std::string> before = names();
+            prepare(way, dir_, true);
+            const std::vector<std::string> before = but_the_dead_save(names());
             faults.clear_calls();
             faults.fail_at(static_cast<int>(i), EIO);
             const Outcome o = write_the_way(way);
             faults.fail_at(-1, 0);
 
-            expect_failed(way, calls[i], i + 1 == calls.size(), o, before, after_success, where);
+            if (testing_support::is_tidying(calls[i])) {
+                // What the dead save left stays for the next write.
+                EXPECT_TRUE(o.ok) << where << ": " << o.reason();
+                EXPECT_EQ(read_file(target(way)), new_bytes) << where;
+                std::vector<std::string> with_dead = after_success;
+                with_dead.insert(with_dead.begin(), dead_save);
+                EXPECT_EQ(names(), with_dead) << where;
+            } else {
+                expect_failed(way, calls[i], i + 1 == calls.size(), o, before, after_success, where);
+            }
 
             // The next write goes through (a numbered file that got its name
             // goes first, else the next number would be taken).
@@ -155,7 +185,9 @@ TEST_F(FaultSweep, EachCallFailingInTurnLeavesTheOldFile)
     }
 }
 
-// What a write that failed at `call` (`last`: its last call) must leave.
+// What a write that failed at `call` (`last`: its last call) must leave. The
+// dead save's file is left out of `before`: it goes or stays by whether the
+// failure came first.
 void FaultSweep::expect_failed(const Way& way, Call call, bool last, const Outcome& o,
                                const std::vector<std::string>& before, const std::vector<std::string>& after_success,
                                const std::string& where)
@@ -175,7 +207,7 @@ void FaultSweep::expect_failed(const Way& way, Call call, bool last, const Outco
             EXPECT_EQ(read_file("f"), old_bytes) << where;
             EXPECT_EQ(testing_support::mode_of("f"), 0640u) << where;
         }
-        EXPECT_EQ(names(), before) << where << ": nothing left behind";
+        EXPECT_EQ(but_the_dead_save(names()), before) << where << ": nothing left behind";
     }
 }
 
