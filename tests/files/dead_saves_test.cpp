@@ -12,12 +12,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <ctime>
 #include <functional>
 #include <fcntl.h>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -50,6 +50,16 @@ void age(const std::string& path, int seconds)
     utimensat(AT_FDCWD, path.c_str(), then, AT_SYMLINK_NOFOLLOW);
 }
 
+// Whether `name` is a temporary name of the hidden form for `leaf`:
+// ".LEAF.catalogue-" and six letters or digits.
+bool is_hidden_name_of(const std::string& name, const std::string& leaf)
+{
+    const std::string prefix = "." + leaf + ".catalogue-";
+    return name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0 &&
+           std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
 // Before every call of a write: each name beside "f" must be a temporary
 // name of the hidden form, and locked by the write.
 struct Watch {
@@ -65,13 +75,12 @@ int look(Call call)
         if (kind == call)
             return error;
     }
-    static const std::regex hidden(R"(\.f\.catalogue-[A-Za-z0-9]{6})");
     for (const std::string& name : names()) {
         if (name == "f")
             continue;
         ++watch->seen;
         const std::string where = std::string("before ") + files::sys::call_name(call) + ": " + name;
-        if (!std::regex_match(name, hidden))
+        if (!is_hidden_name_of(name, "f"))
             watch->faults.push_back(where + ": not a hidden temporary name");
         const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
         // Made under its name where there are no unnamed files, it is

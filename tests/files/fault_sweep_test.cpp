@@ -15,12 +15,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -104,6 +104,16 @@ std::vector<std::string> but_the_dead_save(std::vector<std::string> names)
 {
     names.erase(std::remove(names.begin(), names.end(), dead_save), names.end());
     return names;
+}
+
+// Whether `name` is a temporary name of the hidden form for `leaf`:
+// ".LEAF.catalogue-" and six letters or digits.
+bool is_hidden_name_of(const std::string& name, const std::string& leaf)
+{
+    const std::string prefix = "." + leaf + ".catalogue-";
+    return name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0 &&
+           std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
 }
 
 bool without_unnamed_files(const Way& way)
@@ -219,7 +229,6 @@ TEST_F(FaultSweep, AProcessKilledAtAnyCallLeavesOneWholeFile)
         const std::vector<Call> calls = record(way, faults, after_success);
         const bool in_place = std::string(way.what).find("in place") == 0;
         const bool temporary_name = without_unnamed_files(way);
-        static const std::regex hidden(R"(\.(f|n1)\.catalogue-[A-Za-z0-9]{6})");
 
         bool begun = false, named = false;  // in place: the file changed; else: a name given
         for (std::size_t i = 0; i <= calls.size(); ++i) {
@@ -265,7 +274,7 @@ TEST_F(FaultSweep, AProcessKilledAtAnyCallLeavesOneWholeFile)
             }
             for (const std::string& name : now) {
                 const bool theirs = std::find(before.begin(), before.end(), name) != before.end();
-                EXPECT_TRUE(theirs || std::regex_match(name, hidden)) << where << ": left " << name;
+                EXPECT_TRUE(theirs || is_hidden_name_of(name, way.numbered ? "n1" : "f")) << where << ": left " << name;
             }
             if (i < calls.size()) {
                 // The reservation keeps the length: only a write changes the file.
