@@ -30,8 +30,8 @@ Outcome replace_regular_file(const Directory& directory, const char* leaf, const
             return write_in_place(directory, leaf, bytes);
         return opened;
     }
-    // The owner first, so that where it cannot be kept nothing was written
-    // in vain; a file given away has nothing to lose yet (its bits come last).
+    // The owner first, so that where it cannot be kept no byte was written
+    // in vain. Giving a file away takes its set-ID bits: those come last.
     mode_t mode = new_file_mode();
     if (old) {
         mode = old->st_mode & 07777;
