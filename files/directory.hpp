@@ -4,24 +4,20 @@
 #pragma once
 
 #include "files/outcome.hpp"
+#include "files/unique_fd.hpp"
 
 namespace files {
 
 class Directory {
 public:
-    Directory() = default;
-    ~Directory();
-    Directory(const Directory&) = delete;
-    Directory& operator=(const Directory&) = delete;
-
     // Fails at the opening stage. A directory we may search but not read
     // is held all the same, only it cannot be synced.
     Outcome open(const char* path);
-    int fd() const { return fd_; }
+    int fd() const { return fd_.get(); }
     Outcome sync() const;
 
 private:
-    int fd_ = -1;
+    UniqueFd fd_;
     bool can_sync_ = false;
 };
 

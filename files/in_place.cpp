@@ -2,10 +2,16 @@
 
 #include "files/descriptor.hpp"
 #include "files/system_calls.hpp"
+#include "files/unique_fd.hpp"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/file.h>
 #include <vector>
+
+#ifndef FALLOC_FL_KEEP_SIZE
+#define FALLOC_FL_KEEP_SIZE 0x01  // the kernel's value, where the C library does not name it
+#endif
 
 namespace files {
 namespace {
@@ -35,13 +41,6 @@ int open_for_rewriting(const Directory& directory, const char* leaf, bool& reada
     return open_for_writing(directory, leaf);
 }
 
-// Closes `fd` after a failure that is already the answer.
-Outcome closing(int fd, Outcome failure)
-{
-    sys::release(fd);
-    return failure;
-}
-
 // The file's bytes as they stand, to be put back if the write fails.
 Outcome read_back(int fd, off_t size, std::vector<char>& bytes)
 {
@@ -58,18 +57,17 @@ Outcome read_back(int fd, off_t size, std::vector<char>& bytes)
     return succeeded();
 }
 
-// Reserves `length` bytes; on failure gives back what was reserved.
-Outcome reserve(int fd, off_t old_size, off_t length)
+// Reserves the room for `length` bytes without changing the file's length,
+// so that a full disk shows before a byte is written over. A file system
+// that cannot reserve (FUSE, NFSv3) is written without: never the C
+// library's stand-in, which writes zeros to make the file longer.
+Outcome reserve(int fd, off_t length)
 {
-    if (length == 0)
+    if (length == 0 || sys::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, length) == 0)
         return succeeded();
-    const int error = sys::posix_fallocate(fd, 0, length);
-    if (error == 0)
+    if (errno == EOPNOTSUPP || errno == ENOSYS)
         return succeeded();
-    struct stat now;
-    if (sys::fstat(fd, &now) == 0 && now.st_size != old_size)
-        sys::ftruncate(fd, old_size);
-    return failed(Stage::writing, error);
+    return failed(Stage::writing, errno);
 }
 
 // Writes `bytes` from the start, cut to their length, synced.
@@ -85,59 +83,68 @@ Outcome write_whole(int fd, std::span<const char> bytes)
     return done;
 }
 
+// After a failed write: the old length first, whatever else fails (it also
+// gives back what was reserved past it), then the old bytes where they were
+// kept, then a sync. A write that failed before its first byte leaves the
+// file exactly as it was.
+void put_back(int fd, off_t old_size, const std::vector<char>* old_bytes)
+{
+    sys::ftruncate(fd, old_size);
+    if (old_bytes && sys::rewind(fd) == 0)
+        write_all(fd, *old_bytes);
+    sys::fsync(sys::Call::sync, fd);
+}
+
 }  // namespace
 
 Outcome write_in_place(const Directory& directory, const char* leaf, std::span<const char> bytes)
 {
     bool readable = false;
-    const int fd = open_for_rewriting(directory, leaf, readable);
-    if (fd < 0)
+    UniqueFd fd(open_for_rewriting(directory, leaf, readable));
+    if (!fd)
         return errno == ENXIO ? failed(Stage::opening, not_a_regular_file) : failed(Stage::opening, errno);
     struct stat old;
-    if (sys::fstat(fd, &old) != 0)
-        return closing(fd, failed(Stage::opening, errno));
+    if (sys::fstat(fd.get(), &old) != 0)
+        return failed(Stage::opening, errno);
     if (!S_ISREG(old.st_mode))
-        return closing(fd, failed(Stage::opening, not_a_regular_file));
-    if (sys::flock(fd, LOCK_EX | LOCK_NB) != 0)
-        return closing(fd, errno == EWOULDBLOCK ? failed(Stage::opening, in_use) : failed(Stage::opening, errno));
+        return failed(Stage::opening, not_a_regular_file);
+    if (sys::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
+        return errno == EWOULDBLOCK ? failed(Stage::opening, in_use) : failed(Stage::opening, errno);
     std::vector<char> before;
     const bool restorable = readable && old.st_size <= restorable_most;
     if (restorable) {
-        if (Outcome read = read_back(fd, old.st_size, before); !read.ok)
-            return closing(fd, read);
+        if (Outcome read = read_back(fd.get(), old.st_size, before); !read.ok)
+            return read;
     }
 
-    Outcome done = reserve(fd, old.st_size, static_cast<off_t>(bytes.size()));
-    if (!done.ok)
-        return closing(fd, done);
-    done = write_whole(fd, bytes);
-    // The old bytes back where they can be: a write that failed half way
-    // (a disk error) would otherwise leave the file part old, part new.
-    if (!done.ok && restorable)
-        write_whole(fd, before);
-    // Closing lets go of the lock.
-    const Outcome closed = close_checked(fd);
-    return done.ok ? closed : done;
+    Outcome done = reserve(fd.get(), static_cast<off_t>(bytes.size()));
+    if (done.ok)
+        done = write_whole(fd.get(), bytes);
+    if (!done.ok) {
+        put_back(fd.get(), old.st_size, restorable ? &before : nullptr);
+        return done;  // closing lets go of the lock
+    }
+    return close_checked(fd.release());
 }
 
 Outcome write_directly(const Directory& directory, const char* leaf, const struct stat& seen,
                        std::span<const char> bytes)
 {
-    const int fd = open_for_writing(directory, leaf);
-    if (fd < 0)
+    UniqueFd fd(open_for_writing(directory, leaf));
+    if (!fd)
         return S_ISFIFO(seen.st_mode) && errno == ENXIO ? failed(Stage::opening, fifo_without_reader)
                                                          : failed(Stage::opening, errno);
     struct stat info;
-    if (sys::fstat(fd, &info) != 0)
-        return closing(fd, failed(Stage::opening, errno));
+    if (sys::fstat(fd.get(), &info) != 0)
+        return failed(Stage::opening, errno);
     // A regular file put there since it was looked at is not written over.
     if (S_ISREG(info.st_mode) || S_ISDIR(info.st_mode))
-        return closing(fd, failed(Stage::opening, replaced_meanwhile));
+        return failed(Stage::opening, replaced_meanwhile);
     // Written as any writer would: waiting on a full pipe.
-    if (sys::set_blocking(fd) != 0)
-        return closing(fd, failed(Stage::opening, errno));
-    const Outcome written = write_all(fd, bytes);
-    const Outcome closed = close_checked(fd);
+    if (sys::set_blocking(fd.get()) != 0)
+        return failed(Stage::opening, errno);
+    const Outcome written = write_all(fd.get(), bytes);
+    const Outcome closed = close_checked(fd.release());
     return written.ok ? closed : written;
 }
 

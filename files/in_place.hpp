@@ -9,12 +9,13 @@
 
 namespace files {
 
-// Writes `bytes` over the regular file `leaf` in `directory`: the new length
-// reserved first (if that fails, the file is as it was), then written over,
-// cut to the new length and synced, all under an exclusive lock (a file
-// another writer holds is refused at once, "in use"). A crash in the middle
-// of the write leaves it part old, part new: the one case that cannot be
-// made whole.
+// Writes `bytes` over the regular file `leaf` in `directory`: the room for
+// the new length reserved first where the file system can (if that fails,
+// the file is as it was), then written over, cut to the new length and
+// synced, all under an exclusive lock (a file another writer holds is
+// refused at once, "in use"). On a failure the old length and bytes are put
+// back. A crash in the middle of the write leaves it part old, part new: the
+// one case that cannot be made whole.
 Outcome write_in_place(const Directory& directory, const char* leaf, std::span<const char> bytes);
 
 // Writes `bytes` into what the user named that is no regular file (a

@@ -2,13 +2,12 @@
 
 #include "files/descriptor.hpp"
 #include "files/system_calls.hpp"
+#include "files/temporary_name.hpp"
 
-#include <algorithm>
 #include <cerrno>
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace files {
@@ -18,50 +17,57 @@ namespace {
 // that name, which stays as it is.
 constexpr int name_tries = 100;
 
-// Letters for temporary names, as mkstemp's. They need not be secret: a name
-// someone else took is only another try, never their file.
-std::uint64_t next_random()
-{
-    static std::uint64_t state = 0;
-    if (state == 0) {
-        timespec now{};
-        clock_gettime(CLOCK_REALTIME, &now);
-        state = (static_cast<std::uint64_t>(now.tv_nsec) ^ (static_cast<std::uint64_t>(now.tv_sec) << 30) ^
-                 (static_cast<std::uint64_t>(getpid()) << 20)) | 1;
-    }
-    state ^= state << 13;
-    state ^= state >> 7;
-    state ^= state << 17;
-    return state;
-}
-
 // What linkat answers on a file system that has no hard links.
 bool no_hard_links(int error)
 {
     return error == EMLINK || error == EPERM || error == EOPNOTSUPP || error == ENOSYS;
 }
 
-}  // namespace
-
-NewFile::~NewFile()
+// What a file system that keeps no owners or modes (FAT) answers to
+// fchown and fchmod.
+bool keeps_none(int error)
 {
-    if (fd_ >= 0)
-        sys::release(fd_);
-    if (named_)
-        sys::unlinkat(directory_.fd(), temporary_);
+    return error == ENOSYS || error == EOPNOTSUPP;
 }
 
-void NewFile::make_temporary_name(const char* leaf)
+// What flock answers where there are no locks (NFS without its lock
+// daemon): the file is then written unlocked, as nothing else is lost.
+bool no_locks(int error)
 {
-    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    constexpr std::size_t suffix = 7;  // ".XXXXXX"
-    const std::size_t kept = std::min(std::strlen(leaf), sizeof temporary_ - 1 - suffix);
-    std::memcpy(temporary_, leaf, kept);
-    temporary_[kept] = '.';
-    std::uint64_t bits = next_random();
-    for (std::size_t i = 1; i < suffix; ++i, bits /= sizeof letters - 1)
-        temporary_[kept + i] = letters[bits % (sizeof letters - 1)];
-    temporary_[kept + suffix] = '\0';
+    return error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS || error == EINVAL;
+}
+
+// What renameat2 answers where there is no RENAME_NOREPLACE.
+bool no_noreplace(int error)
+{
+    return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
+}
+
+}  // namespace
+
+mode_t new_file_mode()
+{
+    const mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+void NewFile::discard()
+{
+    // The name first: while the lock is held nobody else takes it for a
+    // dead save's.
+    if (named_)
+        sys::unlinkat(directory_.fd(), temporary_);
+    named_ = false;
+    fd_.reset();
+    lock_holder_.reset();
+}
+
+Outcome NewFile::lock()
+{
+    if (sys::flock(sys::Call::lock_new, fd_.get(), LOCK_EX | LOCK_NB) == 0 || no_locks(errno))
+        return succeeded();
+    return failed(Stage::opening, errno);
 }
 
 Outcome NewFile::open(const char* leaf)
@@ -70,22 +76,22 @@ Outcome NewFile::open(const char* leaf)
         return failed(Stage::opening, ENAMETOOLONG);
     // The browser's file system has no unnamed files.
 #if defined(O_TMPFILE) && !defined(__EMSCRIPTEN__)
-    fd_ = sys::openat(sys::Call::open_unnamed, directory_.fd(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-    if (fd_ >= 0) {
+    fd_.reset(sys::openat(sys::Call::open_unnamed, directory_.fd(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+    if (fd_) {
         unnamed_ = true;
-        return succeeded();
+        return lock();
     }
     // What a kernel or file system without unnamed files answers.
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
         return failed(Stage::opening, errno);
 #endif
     for (int tries = 0; tries < name_tries; ++tries) {
-        make_temporary_name(leaf);
-        fd_ = sys::openat(sys::Call::open_named, directory_.fd(), temporary_,
-                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd_ >= 0) {
+        make_temporary_name(leaf, temporary_);
+        fd_.reset(sys::openat(sys::Call::open_named, directory_.fd(), temporary_,
+                              O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+        if (fd_) {
             named_ = true;
-            return succeeded();
+            return lock();
         }
         if (errno != EEXIST)
             break;
@@ -95,37 +101,35 @@ Outcome NewFile::open(const char* leaf)
 
 Outcome NewFile::keep_owner(const struct stat& old)
 {
-    if (sys::fchown(fd_, old.st_uid, old.st_gid) == 0)
-        return succeeded();
-    // Only root gives a file away; a group of the user's own still goes.
-    if (errno == EPERM && (sys::fchown(fd_, static_cast<uid_t>(-1), old.st_gid) == 0 || errno == EPERM))
+    if (sys::fchown(fd_.get(), old.st_uid, old.st_gid) == 0 || keeps_none(errno))
         return succeeded();
     return failed(Stage::writing, errno);
 }
 
-Outcome NewFile::set_mode(mode_t mode)
+void NewFile::keep_group(const struct stat& old)
 {
-    return sys::fchmod(fd_, mode) == 0 ? succeeded() : failed(Stage::writing, errno);
+    sys::fchown(fd_.get(), static_cast<uid_t>(-1), old.st_gid);
 }
 
-Outcome NewFile::write(std::span<const char> bytes)
+Outcome NewFile::fill(std::span<const char> bytes, mode_t mode)
 {
-    return write_all(fd_, bytes);
-}
-
-Outcome NewFile::sync()
-{
-    return sys::fsync(sys::Call::sync, fd_) == 0 ? succeeded() : failed(Stage::writing, errno);
+    if (Outcome written = write_all(fd_.get(), bytes); !written.ok)
+        return written;
+    if (sys::fchmod(fd_.get(), mode) != 0 && !keeps_none(errno))
+        return failed(Stage::writing, errno);
+    if (sys::fsync(sys::Call::sync, fd_.get()) != 0)
+        return failed(Stage::writing, errno);
+    return succeeded();
 }
 
 Outcome NewFile::link_unnamed(const char* leaf)
 {
     char self[32];
-    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd_);
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd_.get());
     if (sys::linkat(AT_FDCWD, self, directory_.fd(), leaf, AT_SYMLINK_FOLLOW) == 0)
         return succeeded();
     // Without /proc; this way needs the right to read any directory.
-    if (errno == ENOENT && sys::linkat(fd_, "", directory_.fd(), leaf, AT_EMPTY_PATH) == 0)
+    if (errno == ENOENT && sys::linkat(fd_.get(), "", directory_.fd(), leaf, AT_EMPTY_PATH) == 0)
         return succeeded();
     return failed(Stage::opening, errno);
 }
@@ -133,7 +137,7 @@ Outcome NewFile::link_unnamed(const char* leaf)
 Outcome NewFile::give_temporary_name(const char* leaf)
 {
     for (int tries = 0; tries < name_tries; ++tries) {
-        make_temporary_name(leaf);
+        make_temporary_name(leaf, temporary_);
         const Outcome linked = link_unnamed(temporary_);
         if (linked.ok) {
             named_ = true;
@@ -148,11 +152,30 @@ Outcome NewFile::give_temporary_name(const char* leaf)
 
 Outcome NewFile::close_now()
 {
-    if (fd_ < 0)
+    if (!fd_)
         return succeeded();
-    const Outcome closed = close_checked(fd_);
-    fd_ = -1;
-    return closed;
+    // A second descriptor keeps the lock until the rename; without one
+    // (none left) the file's age still tells it from a dead save's.
+    lock_holder_.reset(fcntl(fd_.get(), F_DUPFD_CLOEXEC, 0));
+    return close_checked(fd_.release());
+}
+
+Outcome NewFile::rename_to_free_name(const char* leaf)
+{
+    if (sys::renameat_noreplace(directory_.fd(), temporary_, directory_.fd(), leaf) == 0)
+        return succeeded();
+    if (!no_noreplace(errno))
+        return failed(Stage::opening, errno);
+    // No such rename either: the name is looked at first, and a file made
+    // there in the moment between would be replaced.
+    struct stat taken;
+    if (sys::fstatat(directory_.fd(), leaf, &taken, AT_SYMLINK_NOFOLLOW) == 0)
+        return failed(Stage::opening, EEXIST);
+    if (errno != ENOENT)
+        return failed(Stage::opening, errno);
+    if (sys::renameat(directory_.fd(), temporary_, directory_.fd(), leaf) != 0)
+        return failed(Stage::opening, errno);
+    return succeeded();
 }
 
 Outcome NewFile::publish(const char* leaf)
@@ -175,18 +198,10 @@ Outcome NewFile::publish(const char* leaf)
     }
     if (!no_hard_links(errno))
         return failed(Stage::opening, errno);
-    // A file system without hard links (a browser's, FAT): the name is taken
-    // by an empty file of our own first, which the rename then replaces.
-    const int placeholder = sys::openat(sys::Call::open_named, directory_.fd(), leaf,
-                                        O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (placeholder < 0)
-        return failed(Stage::opening, errno);
-    sys::release(placeholder);
-    if (sys::renameat(directory_.fd(), temporary_, directory_.fd(), leaf) != 0) {
-        const int error = errno;
-        sys::unlinkat(directory_.fd(), leaf);
-        return failed(Stage::opening, error);
-    }
+    // A file system without hard links (a browser's, FAT): the file is
+    // renamed to its name, which a rename creates when it is free.
+    if (Outcome renamed = rename_to_free_name(leaf); !renamed.ok)
+        return renamed;
     named_ = false;
     return succeeded();
 }

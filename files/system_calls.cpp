@@ -38,7 +38,7 @@ const char* call_name(Call call)
     case Call::lock: return "flock";
     case Call::chown: return "fchown";
     case Call::chmod: return "fchmod";
-    case Call::fallocate: return "posix_fallocate";
+    case Call::fallocate: return "fallocate";
     case Call::read: return "read";
     case Call::write: return "write";
     case Call::truncate: return "ftruncate";
@@ -48,6 +48,13 @@ const char* call_name(Call call)
     case Call::link: return "linkat";
     case Call::rename: return "rename";
     case Call::close: return "close";
+    case Call::lock_new: return "flock the new file";
+    case Call::list_directory: return "list the directory";
+    case Call::look_at_leftover: return "stat a dead save's file";
+    case Call::open_leftover: return "open a dead save's file";
+    case Call::lock_leftover: return "flock a dead save's file";
+    case Call::remove_leftover: return "remove a dead save's file";
+    case Call::rename_noreplace: return "rename onto a free name";
     }
     return "?";
 }
@@ -66,14 +73,24 @@ int openat(Call call, int dirfd, const char* path, int flags, mode_t mode)
 
 int fstatat(int dirfd, const char* path, struct stat* info, int flags)
 {
-    if (const int error = fault(Call::stat))
-        return failed(error);
-    return ::fstatat(dirfd, path, info, flags);
+    return fstatat(Call::stat, dirfd, path, info, flags);
 }
 
 int fstat(int fd, struct stat* info)
 {
-    if (const int error = fault(Call::stat))
+    return fstat(Call::stat, fd, info);
+}
+
+int fstatat(Call call, int dirfd, const char* path, struct stat* info, int flags)
+{
+    if (const int error = fault(call))
+        return failed(error);
+    return ::fstatat(dirfd, path, info, flags);
+}
+
+int fstat(Call call, int fd, struct stat* info)
+{
+    if (const int error = fault(call))
         return failed(error);
     return ::fstat(fd, info);
 }
@@ -94,7 +111,12 @@ int faccessat(int dirfd, const char* path, int mode, int flags)
 
 int flock(int fd, int operation)
 {
-    if (const int error = fault(Call::lock))
+    return flock(Call::lock, fd, operation);
+}
+
+int flock(Call call, int fd, int operation)
+{
+    if (const int error = fault(call))
         return failed(error);
     return ::flock(fd, operation);
 }
@@ -118,6 +140,18 @@ int posix_fallocate(int fd, off_t offset, off_t length)
     if (const int error = fault(Call::fallocate))
         return error;
     return ::posix_fallocate(fd, offset, length);
+}
+
+int fallocate(int fd, int mode, off_t offset, off_t length)
+{
+    if (const int error = fault(Call::fallocate))
+        return failed(error);
+#ifdef __EMSCRIPTEN__
+    (void)fd, (void)mode, (void)offset, (void)length;
+    return failed(EOPNOTSUPP);
+#else
+    return ::fallocate(fd, mode, offset, length);
+#endif
 }
 
 ssize_t pread(int fd, void* buffer, size_t size, off_t offset)
@@ -175,6 +209,36 @@ int renameat(int from_dirfd, const char* from, int to_dirfd, const char* to)
     return ::renameat(from_dirfd, from, to_dirfd, to);
 }
 
+int renameat_noreplace(int from_dirfd, const char* from, int to_dirfd, const char* to)
+{
+    if (const int error = fault(Call::rename_noreplace))
+        return failed(error);
+#if defined(RENAME_NOREPLACE) && !defined(__EMSCRIPTEN__)
+    return ::renameat2(from_dirfd, from, to_dirfd, to, RENAME_NOREPLACE);
+#else
+    (void)from_dirfd, (void)from, (void)to_dirfd, (void)to;
+    return failed(EINVAL);
+#endif
+}
+
+DIR* open_listing(int dirfd)
+{
+    if (const int error = fault(Call::list_directory)) {
+        errno = error;
+        return nullptr;
+    }
+    const int fd = ::openat(dirfd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    DIR* listing = ::fdopendir(fd);
+    if (!listing) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+    }
+    return listing;
+}
+
 int close(int fd)
 {
     const int error = fault(Call::close);
@@ -189,6 +253,13 @@ void release(int fd)
 
 int unlinkat(int dirfd, const char* path)
 {
+    return ::unlinkat(dirfd, path, 0);
+}
+
+int unlinkat(Call call, int dirfd, const char* path)
+{
+    if (const int error = fault(call))
+        return failed(error);
     return ::unlinkat(dirfd, path, 0);
 }
 

@@ -1,9 +1,11 @@
 // The system calls the files layer makes, each through here so that a test
 // can make any one of them fail as the system would (set_fault_hook); in the
 // program they are the plain calls. A failed call sets errno and returns -1
-// (posix_fallocate: returns the error), exactly like the call it stands for.
+// (posix_fallocate: returns the error; open_listing: nullptr), exactly like
+// the call it stands for.
 #pragma once
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -32,6 +34,13 @@ enum class Call {
     link,
     rename,
     close,
+    lock_new,          // the new file, before it gets a name
+    list_directory,    // the names beside the file, for what dead saves left
+    look_at_leftover,  // a name a dead save may have left
+    open_leftover,
+    lock_leftover,     // held: its writer is still at work
+    remove_leftover,
+    rename_noreplace,  // a rename onto a name that must be free
 };
 const char* call_name(Call call);
 
@@ -43,12 +52,18 @@ void set_fault_hook(FaultHook hook);  // nullptr: every call is made
 int openat(Call call, int dirfd, const char* path, int flags, mode_t mode = 0);
 int fstatat(int dirfd, const char* path, struct stat* info, int flags);
 int fstat(int fd, struct stat* info);
+// The same, as a call of kind `call`.
+int fstatat(Call call, int dirfd, const char* path, struct stat* info, int flags);
+int fstat(Call call, int fd, struct stat* info);
 ssize_t readlinkat(int dirfd, const char* path, char* buffer, size_t size);
 int faccessat(int dirfd, const char* path, int mode, int flags);
 int flock(int fd, int operation);
+int flock(Call call, int fd, int operation);
 int fchown(int fd, uid_t owner, gid_t group);
 int fchmod(int fd, mode_t mode);
 int posix_fallocate(int fd, off_t offset, off_t length);
+// fallocate(2): the kernel's own, never emulated by writing.
+int fallocate(int fd, int mode, off_t offset, off_t length);
 ssize_t pread(int fd, void* buffer, size_t size, off_t offset);
 ssize_t write(int fd, const void* bytes, size_t size);
 off_t rewind(int fd);
@@ -57,6 +72,13 @@ int set_blocking(int fd);
 int fsync(Call call, int fd);
 int linkat(int from_dirfd, const char* from, int to_dirfd, const char* to, int flags);
 int renameat(int from_dirfd, const char* from, int to_dirfd, const char* to);
+// A rename that fails with EEXIST where `to` is taken (RENAME_NOREPLACE);
+// EINVAL where the system or the file system has no such rename.
+// Call::rename_noreplace.
+int renameat_noreplace(int from_dirfd, const char* from, int to_dirfd, const char* to);
+// The names in the directory `dirfd` (a descriptor of its own: closedir
+// leaves `dirfd` open). Call::list_directory.
+DIR* open_listing(int dirfd);
 // The descriptor is closed whatever the answer, as close(2) does.
 int close(int fd);
 // Neither is made to fail: closing a descriptor that has nothing more to
@@ -64,5 +86,7 @@ int close(int fd);
 // failed write created.
 void release(int fd);
 int unlinkat(int dirfd, const char* path);
+// Removes a name as a call of kind `call`, which may fail.
+int unlinkat(Call call, int dirfd, const char* path);
 
 }  // namespace files::sys

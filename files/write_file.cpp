@@ -4,6 +4,7 @@
 #include "files/in_place.hpp"
 #include "files/new_file.hpp"
 #include "files/place.hpp"
+#include "files/regular_file.hpp"
 #include "files/system_calls.hpp"
 
 #include <cerrno>
@@ -11,31 +12,6 @@
 #include <unistd.h>
 
 namespace files {
-namespace {
-
-mode_t current_umask()
-{
-    const mode_t mask = umask(0);
-    umask(mask);
-    return mask;
-}
-
-// Fills `file` with `bytes`; `old` is what it replaces, if anything. The
-// owner and bits come after the bytes, as writing and giving a file away
-// take its set-user-ID and set-group-ID bits.
-Outcome fill(NewFile& file, const struct stat* old, std::span<const char> bytes)
-{
-    Outcome done = file.write(bytes);
-    if (done.ok && old)
-        done = file.keep_owner(*old);
-    if (done.ok)
-        done = file.set_mode(old ? old->st_mode & 07777 : 0666 & ~current_umask());
-    if (done.ok)
-        done = file.sync();
-    return done;
-}
-
-}  // namespace
 
 Outcome replace_file(const char* path, std::span<const char> bytes, Rules rules)
 {
@@ -64,23 +40,7 @@ Outcome replace_file(const char* path, std::span<const char> bytes, Rules rules)
     if (exists && sys::faccessat(directory.fd(), place.leaf, W_OK, 0) != 0)
         return failed(Stage::opening, errno);
 
-    NewFile file(directory);
-    if (Outcome opened = file.open(place.leaf); !opened.ok) {
-        const bool no_new_file = opened.error == EACCES || opened.error == EPERM;
-        if (exists && no_new_file && rules.in_place_fallback)
-            return write_in_place(directory, place.leaf, bytes);
-        return opened;
-    }
-    Outcome done = fill(file, exists ? &old : nullptr, bytes);
-    // A new file needs no temporary name: it appears whole under its own.
-    if (done.ok && !exists) {
-        done = file.publish(place.leaf);
-        if (!done.ok && done.error == EEXIST)  // made by someone else meanwhile
-            done = file.replace(place.leaf);
-    } else if (done.ok) {
-        done = file.replace(place.leaf);
-    }
-    return done.ok ? directory.sync() : done;
+    return replace_regular_file(directory, place.leaf, exists ? &old : nullptr, bytes, rules);
 }
 
 Outcome create_first_free(NameFor name_for, std::span<char> name, std::span<const char> bytes)
@@ -92,7 +52,7 @@ Outcome create_first_free(NameFor name_for, std::span<char> name, std::span<cons
     name_for(1, name);
     Outcome done = file.open(name.data());
     if (done.ok)
-        done = fill(file, nullptr, bytes);
+        done = file.fill(bytes, new_file_mode());
     for (unsigned number = 2; done.ok; ++number) {
         done = file.publish(name.data());
         const bool taken = !done.ok && done.error == EEXIST;

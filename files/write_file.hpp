@@ -18,13 +18,17 @@ struct Rules {
     // A device or FIFO at the path is written directly, as the user named it;
     // without this it is refused, "not a regular file".
     bool into_non_regular = false;
+    // The temporary names a dead save left beside the file are removed
+    // first (see remove_dead_saves).
+    bool remove_dead_saves = false;
 };
 
 // Replaces the file at `path` with `bytes`. Symbolic links are followed (the
 // link stays; see find_place), a directory is refused. A file that stood
-// there keeps its permission bits, owner and group (as far as the user may
-// give them); a new one gets 0666 less the umask. A write-protected file
-// is refused, as opening it would be.
+// there keeps its permission bits, owner and group (where the user may not
+// give them: written in place with in_place_fallback, else the user's own
+// without its set-ID bits); a new one gets 0666 less the umask. A
+// write-protected file is refused, as opening it would be.
 Outcome replace_file(const char* path, std::span<const char> bytes, Rules rules);
 
 // Writes `bytes` to a file of a name that was free: the first of

@@ -69,7 +69,7 @@ static bool write_table()
     contents.size = 0;
     format_table(contents);
 
-    constexpr files::Rules rules{.in_place_fallback = true, .into_non_regular = false};
+    constexpr files::Rules rules{.in_place_fallback = true, .into_non_regular = false, .remove_dead_saves = true};
     const files::Outcome saved = files::replace_file(file_name, {contents.bytes, contents.size}, rules);
     if (!saved.ok)
         gfx::show_message(saved.stage == files::Stage::opening ? cannot_open : cannot_write, saved.reason());

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -282,6 +283,84 @@ TEST_F(WriteFile, AReplacedFileKeepsItsOwnerAndGroup)
     }
 }
 
+// A file system that keeps no owners or modes (FAT) answers fchmod and
+// fchown with ENOSYS or EOPNOTSUPP: nothing to keep, no failure.
+TEST_F(WriteFile, AFileSystemWithoutOwnersOrModesIsWrittenAllTheSame)
+{
+    using files::sys::Call;
+    for (const Call call : {Call::chmod, Call::chown}) {
+        for (const int error : {ENOSYS, EOPNOTSUPP}) {
+            for (const bool existing : {false, true}) {
+                for (const Rules rules : rule_sets) {
+                    const std::string what = std::string(files::sys::call_name(call)) + " answering " +
+                                             std::strerror(error) + (existing ? ", replacing" : ", a new file");
+                    testing_support::empty_dir(dir_.path());
+                    if (existing)
+                        write_bytes("f", "old");
+                    testing_support::Faults faults;
+                    faults.always(call, error);
+                    EXPECT_EQ(describe(put("f", "new", rules)), "done") << what;
+                    EXPECT_EQ(read_file("f"), "new") << what;
+                    EXPECT_EQ(names(), std::vector<std::string>{"f"}) << what;
+                }
+            }
+        }
+    }
+    // Other answers are failures as before.
+    testing_support::Faults faults;
+    faults.always(Call::chmod, EPERM);
+    write_bytes("f", "old");
+    EXPECT_EQ(describe(put("f", "new", data_rules)), "writing: Operation not permitted");
+    EXPECT_EQ(read_file("f"), "old");
+}
+
+// Without hard links (a browser's file system, FAT) the new file, made under
+// a temporary name, is renamed to its own: no other file takes the name
+// first, so a new file gets 0666 less the umask, and a process killed at any
+// call leaves either no file or the whole one.
+TEST_F(WriteFile, WithoutHardLinksANewFileIsRenamedToItsName)
+{
+    using files::sys::Call;
+    struct Way {
+        const char* what;
+        std::vector<std::pair<Call, int>> faults;
+    };
+    const Way ways[] = {
+        {"without hard links", {{Call::open_unnamed, EOPNOTSUPP}, {Call::link, EPERM}}},
+        {"without hard links or a rename that keeps a name",
+         {{Call::open_unnamed, EOPNOTSUPP}, {Call::link, EOPNOTSUPP}, {Call::rename_noreplace, EINVAL}}},
+    };
+    for (const Way& way : ways) {
+        for (const Rules rules : rule_sets) {
+            testing_support::empty_dir(dir_.path());
+            testing_support::Faults faults;
+            for (const auto& [call, error] : way.faults)
+                faults.always(call, error);
+            const mode_t old_mask = umask(022);
+            EXPECT_EQ(describe(put("f", "new", rules)), "done") << way.what;
+            umask(old_mask);
+            EXPECT_EQ(read_file("f"), "new") << way.what;
+            EXPECT_EQ(testing_support::mode_of("f"), 0644u) << way.what;
+            EXPECT_EQ(names(), std::vector<std::string>{"f"}) << way.what;
+
+            const std::size_t calls = faults.calls().size();
+            for (std::size_t i = 0; i < calls; ++i) {
+                testing_support::empty_dir(dir_.path());
+                const int status = testing_support::in_child([&] {
+                    faults.clear_calls();
+                    faults.kill_at(static_cast<int>(i));
+                    return put("f", "new", rules).ok ? 0 : 1;
+                });
+                EXPECT_EQ(status, 128 + SIGKILL) << way.what << ", call " << i;
+                std::error_code error;
+                if (fs::exists("f", error)) {
+                    EXPECT_EQ(read_file("f"), "new") << way.what << ": killed before " << i;
+                }
+            }
+        }
+    }
+}
+
 // Where the directory takes no new file (made so through the seam: root
 // would get round a read-only directory), the data file is written where it
 // stands; the picture is refused.
@@ -406,12 +485,21 @@ TEST_F(WriteFile, ANumberedFileTakesTheFirstFreeNameAndReplacesNothing)
         no_unnamed_files.always(files::sys::Call::open_unnamed, EOPNOTSUPP);
         EXPECT_TRUE(files::create_first_free(numbered, name, {"png", 3}).ok);
         EXPECT_STREQ(name, "shot-006.png");
+        // Without hard links the rename must keep the names taken, with
+        // RENAME_NOREPLACE or, where there is none, by looking first.
+        no_unnamed_files.always(files::sys::Call::link, EPERM);
+        EXPECT_TRUE(files::create_first_free(numbered, name, {"png", 3}).ok);
+        EXPECT_STREQ(name, "shot-007.png");
+        no_unnamed_files.always(files::sys::Call::rename_noreplace, EINVAL);
+        EXPECT_TRUE(files::create_first_free(numbered, name, {"png", 3}).ok);
+        EXPECT_STREQ(name, "shot-008.png");
     }
     umask(old_mask);
     EXPECT_EQ(read_file("shot-001.png"), "one");
     EXPECT_EQ(fs::read_symlink("shot-002.png"), "nowhere");
+    EXPECT_EQ(testing_support::mode_of("shot-008.png"), 0644u);
     EXPECT_EQ(names(), (std::vector<std::string>{"shot-001.png", "shot-002.png", "shot-003.png", "shot-004.png",
-                                                 "shot-005.png", "shot-006.png"}));
+                                                 "shot-005.png", "shot-006.png", "shot-007.png", "shot-008.png"}));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -201,6 +202,22 @@ TEST_F(SaveTest, FilesBesideDataDatAreLeftAlone)
     expected.push_back("data.dat");
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(names(), expected);
+}
+
+// A save killed before its rename leaves its new file under a hidden
+// temporary name; the next save removes it, and only what is of that form.
+TEST_F(SaveTest, ASaveRemovesWhatADeadSaveLeft)
+{
+    const std::string dead = ".data.dat.catalogue-Xy12Ab";
+    write(dead, "7 Tea1y  \r\n");
+    chmod(dead.c_str(), 0644);
+    const timespec then[2] = {{time(nullptr) - 60, 0}, {time(nullptr) - 60, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, dead.c_str(), then, 0), 0);
+    write("data.dat.Xy12Ab", "the user's");
+    set_table({milk});
+    EXPECT_TRUE(save().empty());
+    EXPECT_EQ(read_file("data.dat"), milk_line);
+    EXPECT_EQ(names(), (std::vector<std::string>{"data.dat", "data.dat.Xy12Ab"}));
 }
 
 TEST_F(SaveTest, AnExistingFileKeepsItsPermissionBits)
@@ -618,6 +635,11 @@ TEST_F(SaveTest, EachSystemCallFailingInTurnIsReportedAndKeepsTheOldFile)
             const std::vector<std::string> said = save();
             faults.fail_at(-1, 0);
 
+            if (testing_support::is_tidying(calls[i])) {
+                EXPECT_TRUE(said.empty()) << where << ": tidying fails no save";
+                EXPECT_EQ(read_file("data.dat"), milk_line) << where;
+                continue;
+            }
             const char* expected = testing_support::is_write_step(calls[i]) ? cannot_write : cannot_open;
             EXPECT_EQ(said, std::vector<std::string>{expected}) << where;
             const bool new_stands = testing_support::is_after_the_new_bytes_stand(calls[i], way.in_place);

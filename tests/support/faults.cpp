@@ -33,6 +33,13 @@ bool is_after_the_new_bytes_stand(files::sys::Call call, bool in_place)
     return call == files::sys::Call::sync_directory || (in_place && call == files::sys::Call::close);
 }
 
+bool is_tidying(files::sys::Call call)
+{
+    using files::sys::Call;
+    return call == Call::list_directory || call == Call::look_at_leftover || call == Call::open_leftover ||
+           call == Call::lock_leftover || call == Call::remove_leftover;
+}
+
 Faults::Faults()
 {
     if (current)

@@ -17,6 +17,9 @@ bool is_write_step(files::sys::Call call);
 // The calls that come after the new bytes stand whole (the directory's sync
 // after the rename; the close after the sync of a file written in place).
 bool is_after_the_new_bytes_stand(files::sys::Call call, bool in_place);
+// The calls that remove what a dead save left: a failure there fails no
+// write (the names stay for the next one).
+bool is_tidying(files::sys::Call call);
 
 class Faults {
 public:
