@@ -28,6 +28,20 @@ Recording::~Recording()
         close(fd_);
 }
 
+void Recording::begin_with(std::span<const std::uint8_t> keys)
+{
+    std::size_t done = 0;
+    while (fd_ >= 0 && done < keys.size()) {
+        const ssize_t wrote = write(fd_, keys.data() + done, keys.size() - done);
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0)
+            stop(wrote < 0 ? errno : EIO);
+        else
+            done += static_cast<std::size_t>(wrote);
+    }
+}
+
 std::optional<std::uint8_t> Recording::wait_key(const gfx::Surface& screen)
 {
     const std::optional<std::uint8_t> key = inner().wait_key(screen);
