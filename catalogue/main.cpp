@@ -74,7 +74,8 @@ const char usage_text[] =
     "Journal: every key a window session reads goes to\n"
     "$XDG_STATE_HOME/catalogue/YYYYMMDD-HHMMSS-PID.keys (else\n"
     "~/.local/state/catalogue/), a key file for --keys; the ten newest are kept.\n"
-    "So X, a closed window or a crash loses nothing: --resume brings it back.\n"
+    "So X, a closed window or a crash loses nothing: --resume brings the session\n"
+    "back. --no-journal keeps none.\n"
     "\n"
     "Exit status: 0 done; 1 the screenshot, the keys or standard output failed;\n"
     "2 bad usage; 3 the window's display closed; 255 no window could be opened.\n";
