@@ -116,16 +116,14 @@ void Journal::sync()
 }
 
 // Said once, in the window's message: the inner front end's own, not the
-// program's, which would go to standard error as well.
+// program's, which would go to standard error as well. A file begun stays
+// open, and so held, until the session ends: what it holds is a beginning of
+// the session that another catalogue is not to bring back meanwhile.
 void Journal::give_up(const std::string& reason)
 {
     if (!kept_)
         return;
     kept_ = false;
-    if (fd_ >= 0) {
-        close(fd_);
-        fd_ = -1;
-    }
     unsynced_ = false;
     inner().show_message("Cannot keep the journal", reason);
 }

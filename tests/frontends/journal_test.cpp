@@ -302,6 +302,9 @@ TEST_F(JournalTest, OneThatCannotBeKeptIsSaidOnceInTheWindowAndKeysGoOn)
         while (const std::optional<std::uint8_t> key = j->wait_key(screen_))
             read += static_cast<char>(*key);
         const std::string path = j->path();
+        if (!path.empty()) {
+            EXPECT_TRUE(frontends::journal_held(path)) << "what it holds is no session to bring back yet";
+        }
         j.reset();
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
         EXPECT_EQ(read, "n1\rMilk\r") << "the session goes on";
