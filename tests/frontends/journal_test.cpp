@@ -20,7 +20,7 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <regex>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -137,6 +137,7 @@ TEST_F(JournalTest, EachKeyReadIsInTheFileMadeAtTheFirstKey)
 {
     setenv("XDG_STATE_HOME", dir_.path("state/deeper").c_str(), 1);
     const std::string keys("n\xE0\r\0;\b", 6);  // Cyrillic, Enter, an extended key, Backspace
+    const std::time_t before = std::time(nullptr);
     auto j = journal({keys});
     const std::string where = dir_.path("state/deeper/catalogue");
     // The folders made for it are the user's alone; no file before a key.
@@ -150,11 +151,14 @@ TEST_F(JournalTest, EachKeyReadIsInTheFileMadeAtTheFirstKey)
         EXPECT_EQ(read_file(j->path()), keys.substr(0, n)) << "after key " << n;
     }
     EXPECT_FALSE(j->wait_key(screen_));
+    // Named after the session's start, in local time, and the process.
     const std::string name = j->path().substr(where.size() + 1);
-    EXPECT_TRUE(std::regex_match(name, std::regex("20[0-9]{6}-[0-9]{6}-" + std::to_string(getpid()) +
-                                                  "\\.keys")))
-        << name;
+    bool named = false;
+    for (std::time_t t = before; t <= std::time(nullptr); ++t)
+        named = named || name == frontends::journal_name(t, getpid());
+    EXPECT_TRUE(named) << name;
     EXPECT_TRUE(frontends::is_journal_name(name));
+    EXPECT_EQ(name.size(), std::string("YYYYMMDD-HHMMSS-").size() + std::to_string(getpid()).size() + 5);
     EXPECT_EQ(mode_of(j->path()), 0600u);
     EXPECT_TRUE(messages->empty());
 }
@@ -246,6 +250,27 @@ TEST_F(JournalTest, KeepsTheTenNewestAndWhatRunsOrIsNoJournal)
     EXPECT_EQ(read_file(folder() + "/notes.keys"), "not a journal's name");
     EXPECT_EQ(read_file(folder() + "/20250101-120000-1.keys.bak"), "nor this");
     close(running);
+}
+
+TEST(JournalName, IsTheStartInLocalTimeAndTheProcess)
+{
+    const char* tz = std::getenv("TZ");
+    const std::string saved = tz ? tz : "";
+    setenv("TZ", "UTC", 1);
+    tzset();
+    EXPECT_EQ(frontends::journal_name(1700000000, 42), "20231114-221320-42.keys");
+    setenv("TZ", "JST-9", 1);  // nine hours ahead: the next day there
+    tzset();
+    EXPECT_EQ(frontends::journal_name(1700000000, 42), "20231115-071320-42.keys");
+    tz ? setenv("TZ", saved.c_str(), 1) : unsetenv("TZ");
+    tzset();
+
+    for (const char* name : {"20231114-221320-42.keys", "20231114-221320-4194304.keys"})
+        EXPECT_TRUE(frontends::is_journal_name(name)) << name;
+    for (const char* name : {"20231114-221320-.keys", "2023111-221320-42.keys", "20231114-221320-42.key",
+                             "20231114-221320-42.keys~", "20231114_221320-42.keys", "x0231114-221320-42.keys",
+                             "20231114-221320-4a.keys", ".keys"})
+        EXPECT_FALSE(frontends::is_journal_name(name)) << name;
 }
 
 TEST_F(JournalTest, TheFolderFromTheEnvironment)
