@@ -172,6 +172,15 @@ int main(int argc, char** argv)
     if (want_resume && headless)
         usage_error("--resume brings back a window session: it does not go with --keys");
 
+    // The keys of the session brought back, found before any window opens
+    // (and before --record empties its file, which may be that journal).
+    std::vector<std::uint8_t> resumed;
+    if (want_resume) {
+        std::string problem;
+        if (!catalogue::keys_to_resume(resume_file, resumed, problem))
+            usage_error(problem);
+    }
+
     // Created before any window opens: a file that cannot be is bad usage.
     int record_fd = -1;
     if (want_record) {
@@ -181,14 +190,6 @@ int main(int argc, char** argv)
             usage_error("cannot write " + record_path + ": " + reason);
         // A pipe whose reader left is then a failed write, not the program's end.
         std::signal(SIGPIPE, SIG_IGN);
-    }
-
-    // The keys of the session brought back, found before any window opens.
-    std::vector<std::uint8_t> resumed;
-    if (want_resume) {
-        std::string problem;
-        if (!catalogue::keys_to_resume(resume_file, resumed, problem))
-            usage_error(problem);
     }
 
     std::unique_ptr<gfx::Frontend> frontend;

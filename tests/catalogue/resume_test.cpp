@@ -174,6 +174,13 @@ TEST_F(ResumeTest, CommandLine)
         EXPECT_EQ(run.out, "");
     }
 
+    // Nothing brought back: a --record file is not emptied for it.
+    std::ofstream(dir_.path("rec.keys")) << "an older session";
+    const testing_support::RunResult recorded =
+        run_catalogue({"--resume", "--record", "rec.keys"}, "", dir_.path(), no_display);
+    EXPECT_EQ(recorded.status, 2);
+    EXPECT_EQ(read_file(dir_.path("rec.keys")), "an older session");
+
     // With no HOME and no XDG_STATE_HOME there is nothing to look in.
     std::vector<std::string> no_home = no_display;
     no_home.insert(no_home.end(), {"HOME", "XDG_STATE_HOME"});
