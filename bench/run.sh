@@ -23,6 +23,9 @@ build/bench/bench_drawing "${repeat[@]}"
 echo "== a whole headless session, in-process through the key script"
 build/bench/bench_session "${repeat[@]}"
 
+echo "== bringing back a 10 000-key session (--resume) against the same keys headless"
+build/bench/bench_resume "${repeat[@]}"
+
 echo "== the same session through the executable: wall time and peak memory"
 base=/dev/shm
 [ -w "$base" ] || base=${TMPDIR:-/tmp}

@@ -1,9 +1,11 @@
 // The executable: picks the front end from the command line, runs the
 // program, and writes the screenshot when asked.
 #include "catalogue/commands.hpp"
+#include "catalogue/resume.hpp"
 #include "frontends/interactive.hpp"
 #include "frontends/png_file.hpp"
 #include "frontends/recording.hpp"
+#include "frontends/replay.hpp"
 #include "frontends/script/key_script.hpp"
 #include "graphics/frontend.hpp"
 #include "graphics/graphics.hpp"
@@ -15,8 +17,10 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -29,7 +33,7 @@ constexpr int status_no_window = 255;
 
 const char usage_text[] =
     "Usage: catalogue [--keys FILE|-] [--record FILE] [--screenshot FILE.png]\n"
-    "                 [--scale=fit|integer]\n"
+    "                 [--scale=fit|integer] [--resume[=FILE]] [--no-journal]\n"
     "       catalogue -h | --help | --version\n"
     "\n"
     "Keeps a catalogue of up to 35 product entries on a 640 x 480, 16-colour screen.\n"
@@ -46,6 +50,11 @@ const char usage_text[] =
     "  --scale=fit|integer  how the window's picture grows: fit (the default) the\n"
     "                     largest size that fits, drawn sharp; integer whole\n"
     "                     multiples of 640 x 480 only\n"
+    "  --resume[=FILE]    bring back the newest earlier window session whose table\n"
+    "                     was not empty (or the session of the journal FILE): its\n"
+    "                     keys up to the one that ended it are given again, with\n"
+    "                     saves writing nothing, then it goes on in the window\n"
+    "  --no-journal       keep no journal of this window session\n"
     "  -h, --help         show this help and exit\n"
     "  --version          show the version and exit\n"
     "\n"
@@ -61,6 +70,12 @@ const char usage_text[] =
     "  Alt+Enter toggle fullscreen (window)\n"
     "  Ctrl+F5   save a screenshot as catalogue-NNN.png (window)\n"
     "  Ctrl+F11  switch the scaling between fit and integer (window)\n"
+    "\n"
+    "Journal: every key a window session reads goes to\n"
+    "$XDG_STATE_HOME/catalogue/YYYYMMDD-HHMMSS-PID.keys (else\n"
+    "~/.local/state/catalogue/), a key file for --keys; the ten newest are kept.\n"
+    "So X, a closed window or a crash loses nothing: --resume brings the session\n"
+    "back. --no-journal keeps none.\n"
     "\n"
     "Exit status: 0 done; 1 the screenshot, the keys or standard output failed;\n"
     "2 bad usage; 3 the window's display closed; 255 no window could be opened.\n";
@@ -91,6 +106,7 @@ int main(int argc, char** argv)
     std::signal(SIGXFSZ, SIG_IGN);
 
     enum { opt_keys = 1, opt_record, opt_screenshot, opt_scale, opt_help = 'h', opt_version };
+    enum { opt_resume = 200, opt_no_journal };
     static const option options[] = {
         {"keys", required_argument, nullptr, opt_keys},
         {"record", required_argument, nullptr, opt_record},
@@ -98,12 +114,16 @@ int main(int argc, char** argv)
         {"help", no_argument, nullptr, opt_help},
         {"version", no_argument, nullptr, opt_version},
         {"scale", required_argument, nullptr, opt_scale},
+        {"resume", optional_argument, nullptr, opt_resume},
+        {"no-journal", no_argument, nullptr, opt_no_journal},
         {nullptr, 0, nullptr, 0},
     };
 
     std::string keys_path, record_path, screenshot_path;
     bool headless = false, want_record = false, want_screenshot = false;
     frontends::WindowOptions window_options;
+    bool want_resume = false, keep_journal = true;
+    std::optional<std::string> resume_file;  // --resume=FILE
     opterr = 0;
     for (;;) {
         const int opt = getopt_long(argc, argv, ":h", options, nullptr);
@@ -129,6 +149,14 @@ int main(int argc, char** argv)
             window_options.whole_multiples = scale == "integer";
             break;
         }
+        case opt_resume:
+            want_resume = true;
+            if (optarg)
+                resume_file = optarg;
+            break;
+        case opt_no_journal:
+            keep_journal = false;
+            break;
         case opt_help:
             return print(usage_text);
         case opt_version:
@@ -141,6 +169,17 @@ int main(int argc, char** argv)
     }
     if (optind < argc)
         usage_error(std::string("unexpected argument '") + argv[optind] + "'");
+    if (want_resume && headless)
+        usage_error("--resume brings back a window session: it does not go with --keys");
+
+    // The keys of the session brought back, found before any window opens
+    // (and before --record empties its file, which may be that journal).
+    std::vector<std::uint8_t> resumed;
+    if (want_resume) {
+        std::string problem;
+        if (!catalogue::keys_to_resume(resume_file, resumed, problem))
+            usage_error(problem);
+    }
 
     // Created before any window opens: a file that cannot be is bad usage.
     int record_fd = -1;
@@ -172,9 +211,18 @@ int main(int argc, char** argv)
                          reason.c_str());
             return status_no_window;
         }
+        // Key scripts keep no journal: they are one already.
+        if (keep_journal)
+            frontend = catalogue::with_journal(std::move(frontend), resumed);
     }
-    if (record_fd >= 0)
-        frontend = std::make_unique<frontends::Recording>(std::move(frontend), record_fd, record_path);
+    if (record_fd >= 0) {
+        auto recording = std::make_unique<frontends::Recording>(std::move(frontend), record_fd, record_path);
+        recording->begin_with(resumed);
+        frontend = std::move(recording);
+    }
+    // Outermost: the earlier keys come first, without the window waiting.
+    if (!resumed.empty())
+        frontend = std::make_unique<frontends::Replay>(std::move(frontend), std::move(resumed));
     gfx::attach_frontend(frontend.get());
 
     int status = status_ok;

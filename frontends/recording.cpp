@@ -1,8 +1,8 @@
 #include "frontends/recording.hpp"
 
-#include "graphics/messages.hpp"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -28,6 +28,20 @@ Recording::~Recording()
         close(fd_);
 }
 
+void Recording::begin_with(std::span<const std::uint8_t> keys)
+{
+    std::size_t done = 0;
+    while (fd_ >= 0 && done < keys.size()) {
+        const ssize_t wrote = write(fd_, keys.data() + done, keys.size() - done);
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0)
+            stop(wrote < 0 ? errno : EIO);
+        else
+            done += static_cast<std::size_t>(wrote);
+    }
+}
+
 std::optional<std::uint8_t> Recording::wait_key(const gfx::Surface& screen)
 {
     const std::optional<std::uint8_t> key = inner().wait_key(screen);
@@ -46,8 +60,14 @@ void Recording::stop(int error)
 {
     close(fd_);
     fd_ = -1;
-    // The reason goes into the text, so that standard error has it too.
-    gfx::show_message("Recording stopped: cannot write " + path_ + ": " + std::strerror(error));
+    // On standard error and to the front end inside, as a message of the
+    // program's would go, but past any replay around this one (whose
+    // messages are the earlier session's), and also before the front end is
+    // attached (a session brought back is recorded from the start). The
+    // reason goes into the text, so that standard error has it too.
+    const std::string text = "Recording stopped: cannot write " + path_ + ": " + std::strerror(error);
+    std::fprintf(stderr, "%s\n", text.c_str());
+    inner().show_message(text, {});
 }
 
 }  // namespace frontends

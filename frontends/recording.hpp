@@ -6,7 +6,9 @@
 
 #include "frontends/wrapped_frontend.hpp"
 
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 namespace frontends {
@@ -22,6 +24,10 @@ public:
     ~Recording() override;
     Recording(const Recording&) = delete;
     Recording& operator=(const Recording&) = delete;
+
+    // Keys the program read before the window's own (a session brought
+    // back): the file starts with them.
+    void begin_with(std::span<const std::uint8_t> keys);
 
     std::optional<std::uint8_t> wait_key(const gfx::Surface& screen) override;
 

@@ -51,6 +51,11 @@ public:
         show_in_window(text, reason);
     }
     void show_prompt(std::string_view prompt) override { pending_.prompt_shown(!prompt.empty()); }
+    // Keys queued, or key events SDL holds already (it is not asked to look for more).
+    bool key_ready() const override
+    {
+        return !pending_.empty() || SDL_HasEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
+    }
 
 private:
     void handle(const SDL_Event& event);

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -91,6 +92,29 @@ TEST_F(RecordingTest, AFailedWriteIsToldOnceAndTheKeysGoOn)
         delivered += static_cast<char>(*key);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), message + "\n");
     EXPECT_EQ(delivered, "abc");
+    EXPECT_EQ(inner_->messages, std::vector<std::string>{message});
+}
+
+TEST_F(RecordingTest, StartsWithTheKeysOfASessionBroughtBack)
+{
+    const std::string path = dir_.path("rec");
+    frontends::Recording& recording = record("d", path);
+    recording.begin_with(std::vector<std::uint8_t>{'a', 'b', 'c'});
+    EXPECT_EQ(read_file(path), "abc");
+    ASSERT_TRUE(recording.wait_key(screen_));
+    EXPECT_EQ(read_file(path), "abcd");
+}
+
+TEST_F(RecordingTest, AFailureWithTheKeysBroughtBackReachesTheWindowBeforeItIsAttached)
+{
+    if (!std::filesystem::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    frontends::Recording& recording = record("", "/dev/full");
+    gfx::attach_frontend(nullptr);
+    testing::internal::CaptureStderr();
+    recording.begin_with(std::vector<std::uint8_t>{'a', 'b', 'c'});
+    const std::string message = "Recording stopped: cannot write /dev/full: No space left on device";
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), message + "\n");
     EXPECT_EQ(inner_->messages, std::vector<std::string>{message});
 }
 
