@@ -19,6 +19,7 @@ Journal::Journal(std::unique_ptr<gfx::Frontend> inner, std::string folder,
     : WrappedFrontend(std::move(inner)), folder_(std::move(folder)), calls_(calls),
       started_(std::time(nullptr))
 {
+    gfx::set_idle_work(this);
     if (folder_.empty()) {
         give_up(problem);
         return;
@@ -33,6 +34,7 @@ Journal::Journal(std::unique_ptr<gfx::Frontend> inner, std::string folder,
 
 Journal::~Journal()
 {
+    gfx::set_idle_work(nullptr);
     if (fd_ < 0)
         return;
     if (unsynced_)
@@ -48,9 +50,8 @@ void Journal::begin_with(std::span<const std::uint8_t> keys)
 
 std::optional<std::uint8_t> Journal::wait_key(const gfx::Surface& screen)
 {
-    // What was written stands on the disk before the program may sit waiting.
-    if (unsynced_ && !inner().key_ready())
-        sync();
+    // What was written is synced when the window is about to sit waiting
+    // (run(), through the seam's idle work).
     const std::optional<std::uint8_t> key = inner().wait_key(screen);
     if (!key) {
         sync();

@@ -5,8 +5,9 @@
 // or a crash.
 //
 // Each key is written as it is read; the file is synced only when the
-// program is about to wait with no key pending (so a paste or a replay costs
-// no sync a key), when the keys end and when the session ends (SIGINT,
+// window is about to wait for the user, its picture shown (the seam's idle
+// work: so a paste or a replay costs no sync a key, and no sync delays the
+// picture of a key), when the keys end and when the session ends (SIGINT,
 // SIGTERM and SIGHUP end the window as a close does, through the
 // destructor). The file is made at the first key, 0600, and held with flock
 // until the session ends: a session that read no key leaves none. A journal
@@ -33,7 +34,7 @@ struct JournalCalls {
 };
 JournalCalls system_journal_calls();
 
-class Journal final : public WrappedFrontend {
+class Journal final : public WrappedFrontend, private gfx::IdleWork {
 public:
     // Keeps the journal in `folder` (made if missing; earlier journals past
     // the newest ten removed). An empty folder: none can be kept, for
@@ -54,6 +55,7 @@ public:
     const std::string& path() const { return path_; }
 
 private:
+    void run() override { sync(); }
     bool append(const std::uint8_t* bytes, std::size_t size);
     bool create();
     void sync();

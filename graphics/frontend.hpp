@@ -24,7 +24,11 @@
 //   given again to bring it back: the program's saves then write nothing (a
 //   save replayed must not overwrite today's file).
 // - key_ready says whether a key waits already, so that wait_key would return
-//   at once (a journal syncs only before a wait that may block).
+//   at once.
+// - A front end that blocks for the user's next key calls run_idle_work()
+//   first, after presenting: what a wrapper leaves for when nobody waits on
+//   it (the journal's sync to the disk) then never stands between a key and
+//   its picture.
 // - None of them allocates per key or per frame.
 #pragma once
 
@@ -63,5 +67,17 @@ Frontend* attached_frontend();
 
 // Whether the attached front end replays an earlier session's keys.
 bool keys_replayed();
+
+// Work for the moment the front end is about to sit waiting for the user,
+// its picture shown. One at a time; nothing is owned.
+class IdleWork {
+public:
+    virtual void run() = 0;
+
+protected:
+    ~IdleWork() = default;
+};
+void set_idle_work(IdleWork* work);  // nullptr: none
+void run_idle_work();
 
 }  // namespace gfx

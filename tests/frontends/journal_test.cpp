@@ -36,6 +36,9 @@ public:
     explicit Typist(std::vector<std::string> batches) : batches_(std::move(batches)) {}
     std::optional<std::uint8_t> wait_key(const gfx::Surface&) override
     {
+        // Between batches the window would block: it runs the idle work first.
+        if (!key_ready())
+            gfx::run_idle_work();
         while (batch_ < batches_.size() && next_ == batches_[batch_].size()) {
             ++batch_;
             next_ = 0;
