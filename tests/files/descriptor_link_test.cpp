@@ -1,0 +1,159 @@
+// Writing through /proc's descriptor links (/dev/fd/N, /proc/self/fd/N, what
+// /dev/stdout leads to): the kernel's own links, whose text names no file to
+// be found by name. What the descriptor holds takes the bytes as it is: a
+// pipe, a regular file written over from its start and cut to length (never
+// truncated first), a file whose name is gone.
+#include "files/write_file.hpp"
+#include "tests/support/faults.hpp"
+#include "tests/support/file_checks.hpp"
+#include "tests/support/run_program.hpp"
+#include "tests/support/scratch_dir.hpp"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using files::Outcome;
+using files::Rules;
+using testing_support::names;
+using testing_support::read_file;
+using testing_support::write_bytes;
+
+constexpr Rules picture_rules{.in_place_fallback = false, .into_non_regular = true};
+const std::string new_bytes = "new picture";
+const std::string old_bytes(100, 'o');
+
+std::string put(const std::string& path)
+{
+    const Outcome o = files::replace_file(path.c_str(), {new_bytes.data(), new_bytes.size()}, picture_rules);
+    return o.ok ? "done" : o.reason();
+}
+
+// The names a descriptor `fd` of ours goes by.
+std::vector<std::string> names_of(int fd)
+{
+    const std::string n = std::to_string(fd);
+    return {"/dev/fd/" + n, "/proc/self/fd/" + n, "link-to-fd-" + n};
+}
+
+class DescriptorLink : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (int fd = 0; fd < 64; ++fd)  // a link of our own on the way
+            fs::create_symlink("/dev/fd/" + std::to_string(fd), "link-to-fd-" + std::to_string(fd));
+    }
+    // The names in the directory but the links.
+    static std::vector<std::string> files_here()
+    {
+        std::vector<std::string> found;
+        for (const std::string& name : names())
+            if (name.rfind("link-to-fd-", 0) != 0)
+                found.push_back(name);
+        return found;
+    }
+    const testing_support::ScratchDir dir_{testing_support::ScratchDir::Enter::yes};
+};
+
+TEST_F(DescriptorLink, ARegularFileIsWrittenWhereItStandsAndCutToLength)
+{
+    for (const std::string& name : names_of(20)) {
+        write_bytes("x.png", old_bytes);
+        const int fd = open("x.png", O_RDWR | O_APPEND);
+        ASSERT_EQ(dup2(fd, 20), 20);
+        close(fd);
+        struct stat before;
+        ASSERT_EQ(stat("x.png", &before), 0);
+
+        EXPECT_EQ(put(name), "done") << name;
+        EXPECT_EQ(read_file("x.png"), new_bytes) << name << ": from the start, cut to length";
+        struct stat after;
+        ASSERT_EQ(stat("x.png", &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino) << name << ": the same file, not one renamed over";
+        EXPECT_EQ(files_here(), std::vector<std::string>{"x.png"}) << name;
+
+        // Opened as it is, never emptied first: a write that fails leaves it whole.
+        write_bytes("x.png", old_bytes);
+        {
+            testing_support::Faults faults;
+            faults.always(files::sys::Call::write, EIO);
+            EXPECT_EQ(put(name), "Input/output error") << name;
+        }
+        EXPECT_EQ(read_file("x.png"), old_bytes) << name;
+        close(20);
+    }
+}
+
+TEST_F(DescriptorLink, AFileWhoseNameIsGoneGetsTheBytesAndNoNewName)
+{
+    for (const std::string& name : names_of(21)) {
+        write_bytes("del.png", old_bytes);
+        const int fd = open("del.png", O_RDWR);
+        ASSERT_EQ(dup2(fd, 21), 21);
+        close(fd);
+        ASSERT_EQ(unlink("del.png"), 0);
+
+        EXPECT_EQ(put(name), "done") << name;
+        EXPECT_EQ(files_here(), std::vector<std::string>{}) << name << ": no 'del.png (deleted)'";
+        std::string got(200, '\0');
+        const ssize_t length = pread(21, got.data(), got.size(), 0);
+        ASSERT_GE(length, 0);
+        got.resize(static_cast<std::size_t>(length));
+        EXPECT_EQ(got, new_bytes) << name;
+        close(21);
+    }
+}
+
+// A pipe whose reader is gone opens all the same (the kernel refuses only a
+// named FIFO so); the write then fails, a failure like any with SIGPIPE
+// ignored as the program ignores it.
+TEST_F(DescriptorLink, APipeTakesTheBytesAndOneWithoutReaderFailsAtOnce)
+{
+    struct sigaction ignore {}, old {};
+    ignore.sa_handler = SIG_IGN;
+    ASSERT_EQ(sigaction(SIGPIPE, &ignore, &old), 0);
+    for (const std::string& name : names_of(22)) {
+        int ends[2];
+        ASSERT_EQ(pipe(ends), 0);
+        ASSERT_EQ(dup2(ends[1], 22), 22);
+        close(ends[1]);
+
+        EXPECT_EQ(put(name), "done") << name;
+        std::string got(200, '\0');
+        const ssize_t length = read(ends[0], got.data(), got.size());
+        ASSERT_GE(length, 0);
+        got.resize(static_cast<std::size_t>(length));
+        EXPECT_EQ(got, new_bytes) << name;
+
+        close(ends[0]);
+        EXPECT_EQ(put(name), "Broken pipe") << name;
+        EXPECT_EQ(files_here(), std::vector<std::string>{}) << name;
+        close(22);
+    }
+    sigaction(SIGPIPE, &old, nullptr);
+}
+
+TEST_F(DescriptorLink, ANamedFifoWithoutReaderIsRefusedAtOnce)
+{
+    ASSERT_EQ(mkfifo("fifo", 0600), 0);
+    const int reader = open("fifo", O_RDONLY | O_NONBLOCK);
+    const int writer = open("fifo", O_WRONLY | O_NONBLOCK);
+    ASSERT_EQ(dup2(writer, 23), 23);
+    close(writer);
+    close(reader);
+    for (const std::string& name : names_of(23))
+        EXPECT_EQ(put(name), "a FIFO with no reader") << name;
+    close(23);
+    EXPECT_EQ(files_here(), std::vector<std::string>{"fifo"});
+}
+
+}  // namespace
