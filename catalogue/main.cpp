@@ -89,6 +89,9 @@ int main(int argc, char** argv)
     // A file size limit (ulimit -f) makes a save or a screenshot fail with its
     // message instead of killing the program with the table unsaved.
     std::signal(SIGXFSZ, SIG_IGN);
+    // A pipe whose reader left (a screenshot into a FIFO, the recording) is
+    // then a failed write with its reason, not the program's silent end.
+    std::signal(SIGPIPE, SIG_IGN);
 
     enum { opt_keys = 1, opt_record, opt_screenshot, opt_scale, opt_help = 'h', opt_version };
     static const option options[] = {
@@ -149,8 +152,6 @@ int main(int argc, char** argv)
         record_fd = frontends::Recording::open_file(record_path, reason);
         if (record_fd < 0)
             usage_error("cannot write " + record_path + ": " + reason);
-        // A pipe whose reader left is then a failed write, not the program's end.
-        std::signal(SIGPIPE, SIG_IGN);
     }
 
     std::unique_ptr<gfx::Frontend> frontend;
