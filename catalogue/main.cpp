@@ -8,7 +8,9 @@
 #include "graphics/frontend.hpp"
 #include "graphics/graphics.hpp"
 
+#include <fcntl.h>
 #include <getopt.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
@@ -82,6 +84,16 @@ int print(const char* text)
     std::exit(status_usage);
 }
 
+// Standard input, output and error that were closed at start are opened on
+// /dev/null, so that none of the program's files takes their number and gets
+// what is meant for them (a message into the recording).
+void keep_standard_descriptors()
+{
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd)
+        if (fcntl(fd, F_GETFD) < 0 && errno == EBADF && open("/dev/null", O_RDWR) < 0)
+            std::exit(status_usage);  // nothing to say it on
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -92,6 +104,7 @@ int main(int argc, char** argv)
     // A pipe whose reader left (a screenshot into a FIFO, the recording) is
     // then a failed write with its reason, not the program's silent end.
     std::signal(SIGPIPE, SIG_IGN);
+    keep_standard_descriptors();
 
     enum { opt_keys = 1, opt_record, opt_screenshot, opt_scale, opt_help = 'h', opt_version };
     static const option options[] = {
@@ -145,37 +158,45 @@ int main(int argc, char** argv)
     if (optind < argc)
         usage_error(std::string("unexpected argument '") + argv[optind] + "'");
 
-    // Created before any window opens: a file that cannot be is bad usage.
-    int record_fd = -1;
-    if (want_record) {
-        std::string reason;
-        record_fd = frontends::Recording::open_file(record_path, reason);
-        if (record_fd < 0)
-            usage_error("cannot write " + record_path + ": " + reason);
-    }
-
     std::unique_ptr<gfx::Frontend> frontend;
     const frontends::KeyScript* script = nullptr;
     if (headless) {
         std::string reason;
-        const int fd = frontends::KeyScript::open_source(keys_path, reason);
-        if (fd < 0)
+        files::UniqueFd fd = frontends::KeyScript::open_source(keys_path, reason);
+        if (!fd)
             usage_error("cannot read keys from " + keys_path + ": " + reason);
-        auto keys = std::make_unique<frontends::KeyScript>(fd);
+        auto keys = std::make_unique<frontends::KeyScript>(std::move(fd));
         script = keys.get();
         frontend = std::move(keys);
-    } else {
+    }
+
+    // Opened before any window, so that a file that cannot be written is bad
+    // usage; it is emptied only once the front end is up, and removed again
+    // if it was made for a run that does not start.
+    frontends::RecordFile record;
+    if (want_record) {
+        std::string reason;
+        if (!record.open(record_path, reason))
+            usage_error("cannot write " + record_path + ": " + reason);
+        if (script && record.is_open_at(script->fd())) {
+            record.discard();
+            usage_error("--record " + record_path + " is the file the keys are read from");
+        }
+    }
+
+    if (!headless) {
         std::string reason;
         frontend = frontends::open_interactive(window_options, reason);
         if (!frontend) {
+            record.discard();
             gfx::print_graphics_not_initialized();
             std::fprintf(stderr, "catalogue: cannot open a window: %s (--keys runs without one)\n",
                          reason.c_str());
             return status_no_window;
         }
     }
-    if (record_fd >= 0)
-        frontend = std::make_unique<frontends::Recording>(std::move(frontend), record_fd, record_path);
+    if (want_record)
+        frontend = std::make_unique<frontends::Recording>(std::move(frontend), std::move(record));
     gfx::attach_frontend(frontend.get());
 
     int status = status_ok;

@@ -1,5 +1,8 @@
 // The executable and the files it is told of, where the system is not kind:
-// a screenshot into pipes and descriptors, a FIFO whose reader leaves.
+// a screenshot into pipes and descriptors, a FIFO whose reader leaves,
+// standard descriptors closed at start, and the --record file (opened before
+// any window, emptied only once the session starts, never the key file, the
+// link rule of data.dat, a FIFO without reader).
 #include "tests/support/file_checks.hpp"
 #include "tests/support/png_read.hpp"
 #include "tests/support/run_program.hpp"
@@ -143,6 +146,119 @@ TEST_F(ProgramFiles, AScreenshotIntoAFifoWhoseReaderLeavesIsAFailedWrite)
     const RunResult result = finish(child);
     EXPECT_EQ(result.status, 1) << "-1: killed by a signal";
     EXPECT_EQ(result.err, "catalogue: cannot write fifo: Broken pipe\n");
+}
+
+// A standard descriptor closed at start is not taken by the recording: what
+// is meant for it goes nowhere, and the recording holds the keys alone.
+TEST_F(ProgramFiles, AClosedStandardDescriptorIsNotTakenByTheRecording)
+{
+    fs::create_directory(path("data.dat"));  // so that S fails and says so
+    RunResult result = run({"--keys", "-", "--record", "rec"}, "sx", {}, {STDERR_FILENO});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(read_file(path("rec")), "sx") << "no message among the keys";
+
+    write_bytes(path("rec"), "an older session");
+    result = run({"--record", "rec"}, "", no_display, {STDOUT_FILENO});
+    EXPECT_EQ(result.status, 255);
+    EXPECT_EQ(read_file(path("rec")), "an older session") << "no text of the no-window case in it";
+
+    result = run({"--keys", "-", "--record", "rec"}, "sx", {}, {STDIN_FILENO});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "") << "no keys: standard input is empty";
+    EXPECT_EQ(read_file(path("rec")), "");
+}
+
+// The file is opened before any window and emptied only once the session
+// starts: a run that does not start leaves it as it was, or removes it when
+// it made it.
+TEST_F(ProgramFiles, ARecordingOfARunThatDoesNotStartKeepsOrRemovesItsFile)
+{
+    write_bytes(path("kept"), "an older session");
+    RunResult result = run({"--record", "kept"}, "", no_display);
+    EXPECT_EQ(result.status, 255);
+    EXPECT_EQ(read_file(path("kept")), "an older session");
+
+    result = run({"--record", "new"}, "", no_display);
+    EXPECT_EQ(result.status, 255);
+    EXPECT_FALSE(fs::exists(path("new"))) << "made for a run that did not start";
+
+    // A session that starts empties it.
+    result = run({"--keys", "-", "--record", "kept"}, "x");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(read_file(path("kept")), "x");
+}
+
+// Recording into the key file would empty it before it is read.
+TEST_F(ProgramFiles, TheKeyFileIsNeverTheRecording)
+{
+    const std::string keys = "n1\rMilk\r10d\r2w\rDairy\r+4\rsx";
+    write_bytes(path("keys"), keys);
+    fs::create_symlink("keys", path("link"));
+    struct Case {
+        std::vector<std::string> args;
+        const char* in;
+        const char* record;
+    };
+    const Case cases[] = {
+        {{"--keys", "keys", "--record", "keys"}, "in", "keys"},
+        {{"--record", "link", "--keys", "keys"}, "in", "link"},
+        {{"--keys", "-", "--record", "./keys"}, "keys", "./keys"},
+    };
+    write_bytes(path("in"), "");
+    for (const Case& c : cases) {
+        const RunResult result = finish(start(c.args, c.in));
+        EXPECT_EQ(result.status, 2) << c.record;
+        EXPECT_EQ(result.err, "catalogue: --record " + std::string(c.record) +
+                               " is the file the keys are read from\n" + try_help);
+        EXPECT_EQ(read_file(path("keys")), keys) << c.record;
+        EXPECT_FALSE(fs::exists(path("data.dat"))) << c.record << ": the session never ran";
+    }
+}
+
+// The kernel's protected_symlinks rule, whatever the system's setting, as
+// for data.dat: another user's link in a sticky world-writable directory is
+// not followed.
+TEST_F(ProgramFiles, ARecordingFollowsNoLinkAnotherUserPlantedInAStickyDirectory)
+{
+    if (!testing_support::is_root())
+        GTEST_SKIP() << "needs two users: run as root";
+    write_bytes(path("secret"), "root only\n");
+    fs::create_directory(path("shared"));
+    ASSERT_EQ(chmod(path("shared").c_str(), 01777), 0);
+    fs::create_symlink("../secret", path("shared/rec"));
+    ASSERT_EQ(lchown(path("shared/rec").c_str(), testing_support::other_uid, testing_support::other_gid), 0);
+
+    RunResult result = run({"--keys", "-", "--record", "shared/rec"}, "x");
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err, "catalogue: cannot write shared/rec: a link another user made\n" + try_help);
+    EXPECT_EQ(read_file(path("secret")), "root only\n");
+
+    // Our own link there is followed.
+    ASSERT_EQ(lchown(path("shared/rec").c_str(), 0, 0), 0);
+    result = run({"--keys", "-", "--record", "shared/rec"}, "x");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(read_file(path("secret")), "x");
+}
+
+// A FIFO nobody reads is bad usage at once, never waited on; one that is
+// read gets the keys.
+TEST_F(ProgramFiles, ARecordingIntoAFifoNeedsItsReader)
+{
+    ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
+    RunResult result = run({"--keys", "-", "--record", "fifo"}, "x");
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err, "catalogue: cannot write fifo: a FIFO with no reader\n" + try_help);
+
+    const int reader = open(path("fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    result = run({"--keys", "-", "--record", "fifo"}, "abx");
+    EXPECT_EQ(result.status, 0) << result.err;
+    std::string got(16, '\0');
+    const ssize_t length = read(reader, got.data(), got.size());
+    close(reader);
+    ASSERT_GE(length, 0);
+    got.resize(static_cast<std::size_t>(length));
+    EXPECT_EQ(got, "abx");
 }
 
 }  // namespace
