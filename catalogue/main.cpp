@@ -84,6 +84,14 @@ int print(const char* text)
     std::exit(status_usage);
 }
 
+// The file name an option takes: an empty one names nothing.
+std::string file_name(const char* option, const char* name)
+{
+    if (name[0] == '\0')
+        usage_error(std::string(option) + " takes a file name, not ''");
+    return name;
+}
+
 // Standard input, output and error that were closed at start are opened on
 // /dev/null, so that none of the program's files takes their number and gets
 // what is meant for them (a message into the recording).
@@ -128,15 +136,15 @@ int main(int argc, char** argv)
         switch (opt) {
         case opt_keys:
             headless = true;
-            keys_path = optarg;
+            keys_path = file_name("--keys", optarg);
             break;
         case opt_record:
             want_record = true;
-            record_path = optarg;
+            record_path = file_name("--record", optarg);
             break;
         case opt_screenshot:
             want_screenshot = true;
-            screenshot_path = optarg;
+            screenshot_path = file_name("--screenshot", optarg);
             break;
         case opt_scale: {
             const std::string_view scale = optarg;
