@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <linux/magic.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
@@ -13,6 +12,10 @@ namespace {
 
 // The kernel's own limit on links followed in one lookup.
 constexpr int hops_most = 40;
+
+// The file system type of /proc (PROC_SUPER_MAGIC of <linux/magic.h>, which
+// not every C library ships).
+constexpr unsigned long proc_file_system = 0x9fa0;
 
 // Splits `path` into its directory and its last name.
 bool split(const char* path, Place& place)
@@ -118,7 +121,7 @@ Outcome find_place_to_descriptor(const char* path, Place& place, bool& descripto
             return succeeded();
         // Every link in /proc is the kernel's own: none was planted.
         struct statfs where;
-        if (statfs(place.directory, &where) == 0 && where.f_type == PROC_SUPER_MAGIC) {
+        if (statfs(place.directory, &where) == 0 && static_cast<unsigned long>(where.f_type) == proc_file_system) {
             descriptor_link = true;
             return succeeded();
         }
