@@ -98,8 +98,11 @@ std::string file_name(const char* option, const char* name)
 void keep_standard_descriptors()
 {
     for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd)
-        if (fcntl(fd, F_GETFD) < 0 && errno == EBADF && open("/dev/null", O_RDWR) < 0)
-            std::exit(status_usage);  // nothing to say it on
+        if (fcntl(fd, F_GETFD) < 0 && errno == EBADF && open("/dev/null", O_RDWR) < 0) {
+            // Said where it can be: standard error may be the one closed.
+            std::fprintf(stderr, "catalogue: cannot open /dev/null: %s\n", std::strerror(errno));
+            std::exit(status_usage);
+        }
 }
 
 }  // namespace

@@ -240,6 +240,21 @@ TEST_F(ProgramFiles, ARecordingFollowsNoLinkAnotherUserPlantedInAStickyDirectory
     EXPECT_EQ(read_file(path("secret")), "x");
 }
 
+// As a screenshot does, a recording goes through a descriptor into its
+// pipe, or into its file from the start.
+TEST_F(ProgramFiles, ARecordingGoesThroughADescriptor)
+{
+    write_bytes(path("keys"), "n1\rMilk\r\r\r\r\rx");
+    ASSERT_EQ(shell("{ $catalogue --keys keys --record /dev/stdout; echo $? > status; } 2> err | cat > rec"), 0);
+    EXPECT_EQ(read_file(path("status")), "0\n") << read_file(path("err"));
+    EXPECT_EQ(read_file(path("rec")), read_file(path("keys")));
+
+    write_bytes(path("rec"), "an older and longer session");
+    ASSERT_EQ(shell("$catalogue --keys keys --record /dev/fd/3 3<> rec; echo $? > status"), 0);
+    EXPECT_EQ(read_file(path("status")), "0\n");
+    EXPECT_EQ(read_file(path("rec")), read_file(path("keys")));
+}
+
 // A FIFO nobody reads is bad usage at once, never waited on; one that is
 // read gets the keys.
 TEST_F(ProgramFiles, ARecordingIntoAFifoNeedsItsReader)
