@@ -113,6 +113,46 @@ TEST_F(DescriptorLink, AFileWhoseNameIsGoneGetsTheBytesAndNoNewName)
     }
 }
 
+// The calls in their order, none left out: the bytes, the cut to their
+// length, the sync; and each failing in turn is told at its stage, the
+// file then as it was or, once its bytes were being written over, holding
+// them at its start.
+TEST_F(DescriptorLink, ARegularFileIsWrittenByItsCallsInOrderAndEachFailureIsTold)
+{
+    write_bytes("x.png", old_bytes);
+    const int fd = open("x.png", O_RDWR);
+    ASSERT_EQ(dup2(fd, 24), 24);
+    close(fd);
+    std::vector<files::sys::Call> calls;
+    {
+        testing_support::Faults faults;
+        ASSERT_EQ(put("/dev/fd/24"), "done");
+        EXPECT_EQ(faults.describe(), "stat, open the file, stat, fcntl, write, ftruncate, fsync, close");
+        calls = faults.calls();
+    }
+    for (std::size_t index = 0; index < calls.size(); ++index) {
+        write_bytes("x.png", old_bytes);
+        const char* call = files::sys::call_name(calls[index]);
+        Outcome o;
+        {
+            testing_support::Faults faults;
+            faults.fail_at(static_cast<int>(index), EIO);
+            o = files::replace_file("/dev/fd/24", {new_bytes.data(), new_bytes.size()}, picture_rules);
+        }
+        EXPECT_FALSE(o.ok) << call;
+        EXPECT_EQ(o.stage, testing_support::is_write_step(calls[index]) ? files::Stage::writing
+                                                                        : files::Stage::opening)
+            << call;
+        const std::string now = read_file("x.png");
+        if (calls[index] == files::sys::Call::write || index < 4)
+            EXPECT_EQ(now, old_bytes) << call << ": nothing written over yet";
+        else
+            EXPECT_EQ(now.substr(0, new_bytes.size()), new_bytes) << call;
+        EXPECT_EQ(files_here(), std::vector<std::string>{"x.png"}) << call;
+    }
+    close(24);
+}
+
 // A pipe whose reader is gone opens all the same (the kernel refuses only a
 // named FIFO so); the write then fails, a failure like any with SIGPIPE
 // ignored as the program ignores it.
