@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace files {
@@ -41,13 +42,48 @@ Outcome opened(NamedFile& file, int fd)
     return succeeded();
 }
 
+// The descriptor of ours that `place` names as a socket (/dev/fd/1 as a
+// socket to a log), or -1: a socket cannot be opened by name, not even
+// through /proc, so it is written through a copy of the descriptor.
+int own_socket(const Place& place)
+{
+    struct stat directory, own;
+    if (sys::fstatat(AT_FDCWD, place.directory, &directory, 0) != 0 ||
+        sys::fstatat(AT_FDCWD, "/proc/self/fd", &own, 0) != 0 || directory.st_dev != own.st_dev ||
+        directory.st_ino != own.st_ino)
+        return -1;
+    char* end = nullptr;
+    errno = 0;
+    const long number = std::strtol(place.leaf, &end, 10);
+    if (errno != 0 || end == place.leaf || *end != '\0' || number < 0 || number > INT_MAX)
+        return -1;
+    const int fd = static_cast<int>(number);
+    struct stat info;
+    if (sys::fstat(fd, &info) != 0 || !S_ISSOCK(info.st_mode))
+        return -1;
+    return fcntl(fd, F_DUPFD_CLOEXEC, 0);
+}
+
 }  // namespace
 
 Outcome open_as_is(const Place& place, NamedFile& file)
 {
     if (!path_of(place, file.path))
         return failed(Stage::opening, ENAMETOOLONG);
-    return opened(file, sys::openat(sys::Call::open_existing, AT_FDCWD, file.path, writing));
+    const int fd = sys::openat(sys::Call::open_existing, AT_FDCWD, file.path, writing);
+    if (fd >= 0 || errno != ENXIO)
+        return opened(file, fd);
+    const int error = errno;
+    const int copy = own_socket(place);
+    if (copy < 0) {
+        errno = error;
+        return opened(file, fd);
+    }
+    // Its flags are shared with whoever else holds it: left as they are.
+    file.fd.reset(copy);
+    if (sys::fstat(copy, &file.info) != 0)
+        return failed(Stage::opening, errno);
+    return succeeded();
 }
 
 Outcome open_named(const char* path, NamedFile& file)

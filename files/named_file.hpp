@@ -22,8 +22,9 @@ struct NamedFile {
 // Opens what `place` names for writing as the kernel finds it (a descriptor
 // link followed as such): no truncation, and a FIFO that nobody reads is
 // refused at once (fifo_without_reader), never waited on; once open, writes
-// wait as any writer's would. A directory is refused. Fails at the opening
-// stage.
+// wait as any writer's would. A socket, which opens by no name, is written
+// through a copy of the descriptor when it is one of ours. A directory is
+// refused. Fails at the opening stage.
 Outcome open_as_is(const Place& place, NamedFile& file);
 
 // Opens the file at `path` for writing without emptying it, creating it

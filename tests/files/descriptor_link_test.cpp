@@ -2,7 +2,7 @@
 // /dev/stdout leads to): the kernel's own links, whose text names no file to
 // be found by name. What the descriptor holds takes the bytes as it is: a
 // pipe, a regular file written over from its start and cut to length (never
-// truncated first), a file whose name is gone.
+// truncated first), a file whose name is gone, a socket.
 #include "files/write_file.hpp"
 #include "tests/support/faults.hpp"
 #include "tests/support/file_checks.hpp"
@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -167,7 +168,7 @@ TEST_F(DescriptorLink, APipeTakesTheBytesAndOneWithoutReaderFailsAtOnce)
         ASSERT_EQ(dup2(ends[1], 22), 22);
         close(ends[1]);
 
-        EXPECT_EQ(put(name), "done") << name;
+        ASSERT_EQ(put(name), "done") << name << ": else nothing to read, for ever";
         std::string got(200, '\0');
         const ssize_t length = read(ends[0], got.data(), got.size());
         ASSERT_GE(length, 0);
@@ -180,6 +181,27 @@ TEST_F(DescriptorLink, APipeTakesTheBytesAndOneWithoutReaderFailsAtOnce)
         close(22);
     }
     sigaction(SIGPIPE, &old, nullptr);
+}
+
+// A socket opens by no name, not even through /proc: one of ours is
+// written through its descriptor.
+TEST_F(DescriptorLink, ASocketOfOursTakesTheBytes)
+{
+    int ends[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+    ASSERT_EQ(dup2(ends[1], 25), 25);
+    close(ends[1]);
+    for (const std::string& name : names_of(25)) {
+        ASSERT_EQ(put(name), "done") << name << ": else nothing to read, for ever";
+        std::string got(200, '\0');
+        const ssize_t length = read(ends[0], got.data(), got.size());
+        ASSERT_GE(length, 0);
+        got.resize(static_cast<std::size_t>(length));
+        EXPECT_EQ(got, new_bytes) << name;
+    }
+    EXPECT_EQ(fcntl(25, F_GETFD), 0) << "still open, as it was";
+    close(25);
+    close(ends[0]);
 }
 
 TEST_F(DescriptorLink, ANamedFifoWithoutReaderIsRefusedAtOnce)
