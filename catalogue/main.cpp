@@ -115,7 +115,6 @@ int main(int argc, char** argv)
     // A pipe whose reader left (a screenshot into a FIFO, the recording) is
     // then a failed write with its reason, not the program's silent end.
     std::signal(SIGPIPE, SIG_IGN);
-    keep_standard_descriptors();
 
     enum { opt_keys = 1, opt_record, opt_screenshot, opt_scale, opt_help = 'h', opt_version };
     static const option options[] = {
@@ -168,6 +167,8 @@ int main(int argc, char** argv)
     }
     if (optind < argc)
         usage_error(std::string("unexpected argument '") + argv[optind] + "'");
+    // Not before: --help and --version into a closed standard output fail.
+    keep_standard_descriptors();
 
     std::unique_ptr<gfx::Frontend> frontend;
     const frontends::KeyScript* script = nullptr;

@@ -166,6 +166,11 @@ TEST_F(ProgramFiles, AClosedStandardDescriptorIsNotTakenByTheRecording)
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err, "") << "no keys: standard input is empty";
     EXPECT_EQ(read_file(path("rec")), "");
+
+    // What is written to standard output itself still finds it closed.
+    result = run({"--version"}, "", {}, {STDOUT_FILENO});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "catalogue: cannot write standard output: Bad file descriptor\n");
 }
 
 // The file is opened before any window and emptied only once the session
