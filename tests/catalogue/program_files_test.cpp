@@ -128,16 +128,24 @@ TEST_F(ProgramFiles, AScreenshotIntoAFifoWhoseReaderLeavesIsAFailedWrite)
 
     write_bytes(path("in"), "x");
     const pid_t child = start({"--keys", "-", "--screenshot", "fifo"}, "in");
-    // Once the program holds the FIFO open, its reader leaves.
-    const std::string fds = "/proc/" + std::to_string(child) + "/fd";
+    // Once the program holds the FIFO open for writing (the reader, closed
+    // on exec, is in the child until then), its reader leaves.
+    const std::string process = "/proc/" + std::to_string(child);
+    const auto writes_the_fifo = [&](const fs::path& fd) {
+        struct stat open_file;
+        if (stat(fd.c_str(), &open_file) != 0 || open_file.st_ino != fifo.st_ino ||
+            open_file.st_dev != fifo.st_dev)
+            return false;
+        const std::string info = read_file(process + "/fdinfo/" + fd.filename().string());
+        const std::size_t flags = info.find("flags:");
+        return flags != std::string::npos &&
+               (std::stoul(info.substr(flags + 6), nullptr, 8) & O_ACCMODE) == O_WRONLY;
+    };
     bool holds = false;
     for (int tries = 0; !holds && tries < 1000; ++tries) {
         std::error_code ignored;
-        for (const auto& entry : fs::directory_iterator(fds, ignored)) {
-            struct stat open_file;
-            holds = holds || (stat(entry.path().c_str(), &open_file) == 0 &&
-                              open_file.st_ino == fifo.st_ino && open_file.st_dev == fifo.st_dev);
-        }
+        for (const auto& entry : fs::directory_iterator(process + "/fd", ignored))
+            holds = holds || writes_the_fifo(entry.path());
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_TRUE(holds) << "the program never opened the FIFO";
