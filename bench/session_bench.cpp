@@ -66,7 +66,7 @@ void whole_session(benchmark::State& state)
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         reset_record_table();
-        frontends::KeyScript script(open(keys_path.c_str(), O_RDONLY | O_CLOEXEC));
+        frontends::KeyScript script(files::UniqueFd(open(keys_path.c_str(), O_RDONLY | O_CLOEXEC)));
         gfx::attach_frontend(&script);
         catalogue_main();
         gfx::attach_frontend(nullptr);

@@ -10,7 +10,9 @@
 #include "graphics/frontend.hpp"
 #include "graphics/graphics.hpp"
 
+#include <fcntl.h>
 #include <getopt.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
@@ -44,8 +46,8 @@ const char usage_text[] =
     "                     in order ('-' reads standard input); the program ends\n"
     "                     when the keys run out\n"
     "  --record FILE      write every key code the program reads to FILE, as it\n"
-    "                     reads it (FILE is created or emptied first); --keys FILE\n"
-    "                     replays the session\n"
+    "                     reads it (FILE is emptied once the session starts);\n"
+    "                     --keys FILE replays the session\n"
     "  --screenshot FILE  write the screen as a PNG when the program stops reading keys\n"
     "  --scale=fit|integer  how the window's picture grows: fit (the default) the\n"
     "                     largest size that fits, drawn sharp; integer whole\n"
@@ -97,6 +99,27 @@ int print(const char* text)
     std::exit(status_usage);
 }
 
+// The file name an option takes: an empty one names nothing.
+std::string file_name(const char* option, const char* name)
+{
+    if (name[0] == '\0')
+        usage_error(std::string(option) + " takes a file name, not ''");
+    return name;
+}
+
+// Standard input, output and error that were closed at start are opened on
+// /dev/null, so that none of the program's files takes their number and gets
+// what is meant for them (a message into the recording).
+void keep_standard_descriptors()
+{
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd)
+        if (fcntl(fd, F_GETFD) < 0 && errno == EBADF && open("/dev/null", O_RDWR) < 0) {
+            // Said where it can be: standard error may be the one closed.
+            std::fprintf(stderr, "catalogue: cannot open /dev/null: %s\n", std::strerror(errno));
+            std::exit(status_usage);
+        }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -104,6 +127,9 @@ int main(int argc, char** argv)
     // A file size limit (ulimit -f) makes a save or a screenshot fail with its
     // message instead of killing the program with the table unsaved.
     std::signal(SIGXFSZ, SIG_IGN);
+    // A pipe whose reader left (a screenshot into a FIFO, the recording) is
+    // then a failed write with its reason, not the program's silent end.
+    std::signal(SIGPIPE, SIG_IGN);
 
     enum { opt_keys = 1, opt_record, opt_screenshot, opt_scale, opt_help = 'h', opt_version };
     enum { opt_resume = 200, opt_no_journal };
@@ -132,15 +158,15 @@ int main(int argc, char** argv)
         switch (opt) {
         case opt_keys:
             headless = true;
-            keys_path = optarg;
+            keys_path = file_name("--keys", optarg);
             break;
         case opt_record:
             want_record = true;
-            record_path = optarg;
+            record_path = file_name("--record", optarg);
             break;
         case opt_screenshot:
             want_screenshot = true;
-            screenshot_path = optarg;
+            screenshot_path = file_name("--screenshot", optarg);
             break;
         case opt_scale: {
             const std::string_view scale = optarg;
@@ -152,7 +178,7 @@ int main(int argc, char** argv)
         case opt_resume:
             want_resume = true;
             if (optarg)
-                resume_file = optarg;
+                resume_file = file_name("--resume", optarg);
             break;
         case opt_no_journal:
             keep_journal = false;
@@ -171,9 +197,10 @@ int main(int argc, char** argv)
         usage_error(std::string("unexpected argument '") + argv[optind] + "'");
     if (want_resume && headless)
         usage_error("--resume brings back a window session: it does not go with --keys");
+    // Not before: --help and --version into a closed standard output fail.
+    keep_standard_descriptors();
 
-    // The keys of the session brought back, found before any window opens
-    // (and before --record empties its file, which may be that journal).
+    // The keys of the session brought back, found before any window opens.
     std::vector<std::uint8_t> resumed;
     if (want_resume) {
         std::string problem;
@@ -181,31 +208,37 @@ int main(int argc, char** argv)
             usage_error(problem);
     }
 
-    // Created before any window opens: a file that cannot be is bad usage.
-    int record_fd = -1;
-    if (want_record) {
-        std::string reason;
-        record_fd = frontends::Recording::open_file(record_path, reason);
-        if (record_fd < 0)
-            usage_error("cannot write " + record_path + ": " + reason);
-        // A pipe whose reader left is then a failed write, not the program's end.
-        std::signal(SIGPIPE, SIG_IGN);
-    }
-
     std::unique_ptr<gfx::Frontend> frontend;
     const frontends::KeyScript* script = nullptr;
     if (headless) {
         std::string reason;
-        const int fd = frontends::KeyScript::open_source(keys_path, reason);
-        if (fd < 0)
+        files::UniqueFd fd = frontends::KeyScript::open_source(keys_path, reason);
+        if (!fd)
             usage_error("cannot read keys from " + keys_path + ": " + reason);
-        auto keys = std::make_unique<frontends::KeyScript>(fd);
+        auto keys = std::make_unique<frontends::KeyScript>(std::move(fd));
         script = keys.get();
         frontend = std::move(keys);
-    } else {
+    }
+
+    // Opened before any window, so that a file that cannot be written is bad
+    // usage; it is emptied only once the front end is up, and removed again
+    // if it was made for a run that does not start.
+    frontends::RecordFile record;
+    if (want_record) {
+        std::string reason;
+        if (!record.open(record_path, reason))
+            usage_error("cannot write " + record_path + ": " + reason);
+        if (script && record.is_open_at(script->fd())) {
+            record.discard();
+            usage_error("--record " + record_path + " is the file the keys are read from");
+        }
+    }
+
+    if (!headless) {
         std::string reason;
         frontend = frontends::open_interactive(window_options, reason);
         if (!frontend) {
+            record.discard();
             gfx::print_graphics_not_initialized();
             std::fprintf(stderr, "catalogue: cannot open a window: %s (--keys runs without one)\n",
                          reason.c_str());
@@ -215,8 +248,8 @@ int main(int argc, char** argv)
         if (keep_journal)
             frontend = catalogue::with_journal(std::move(frontend), resumed);
     }
-    if (record_fd >= 0) {
-        auto recording = std::make_unique<frontends::Recording>(std::move(frontend), record_fd, record_path);
+    if (want_record) {
+        auto recording = std::make_unique<frontends::Recording>(std::move(frontend), std::move(record));
         recording->begin_with(resumed);
         frontend = std::move(recording);
     }

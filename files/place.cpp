@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace files {
@@ -11,6 +12,10 @@ namespace {
 
 // The kernel's own limit on links followed in one lookup.
 constexpr int hops_most = 40;
+
+// The file system type of /proc (PROC_SUPER_MAGIC of <linux/magic.h>, which
+// not every C library ships).
+constexpr unsigned long proc_file_system = 0x9fa0;
 
 // Splits `path` into its directory and its last name.
 bool split(const char* path, Place& place)
@@ -79,6 +84,47 @@ Outcome find_place(const char* path, Place& place)
             return errno == ENOENT ? succeeded() : failed(Stage::opening, errno);
         if (!S_ISLNK(info.st_mode))
             return succeeded();
+        if (hops == hops_most)
+            return failed(Stage::opening, ELOOP);
+        struct stat dir;
+        if (sys::fstatat(AT_FDCWD, place.directory, &dir, 0) != 0)
+            return failed(Stage::opening, errno);
+        if (!may_follow(info, dir))
+            return failed(Stage::opening, planted_link);
+        char text[PATH_MAX];
+        const ssize_t length = sys::readlinkat(AT_FDCWD, here, text, sizeof text);
+        if (length < 0)
+            return failed(Stage::opening, errno);
+        if (length == 0 || static_cast<std::size_t>(length) >= sizeof text)
+            return failed(Stage::opening, length == 0 ? ENOENT : ENAMETOOLONG);
+        char next[PATH_MAX];
+        if (!join(place, text, static_cast<std::size_t>(length), next) || !split(next, place))
+            return failed(Stage::opening, ENAMETOOLONG);
+    }
+}
+
+Outcome find_place_to_descriptor(const char* path, Place& place, bool& descriptor_link)
+{
+    descriptor_link = false;
+    if (!split(path, place))
+        return failed(Stage::opening, ENAMETOOLONG);
+    for (int hops = 0;; ++hops) {
+        if (place.leaf[0] == '\0')
+            return failed(Stage::opening, EISDIR);
+        char here[PATH_MAX];
+        if (!join(place, place.leaf, std::strlen(place.leaf), here))
+            return failed(Stage::opening, ENAMETOOLONG);
+        struct stat info;
+        if (sys::fstatat(AT_FDCWD, here, &info, AT_SYMLINK_NOFOLLOW) != 0)
+            return errno == ENOENT ? succeeded() : failed(Stage::opening, errno);
+        if (!S_ISLNK(info.st_mode))
+            return succeeded();
+        // Every link in /proc is the kernel's own: none was planted.
+        struct statfs where;
+        if (statfs(place.directory, &where) == 0 && static_cast<unsigned long>(where.f_type) == proc_file_system) {
+            descriptor_link = true;
+            return succeeded();
+        }
         if (hops == hops_most)
             return failed(Stage::opening, ELOOP);
         struct stat dir;

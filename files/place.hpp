@@ -20,4 +20,11 @@ struct Place {
 // directory's owner. Fails at the opening stage.
 Outcome find_place(const char* path, Place& place);
 
+// The same, except that a link of /proc's own (the descriptor links behind
+// /dev/stdout and /dev/fd/3: /proc/self/fd/1, ...) is not followed: its text
+// ("pipe:[4031]", "/tmp/a.png (deleted)") names nothing to be found by name,
+// only the kernel can follow it. When the chain meets one, `descriptor_link`
+// is set and `place` names that link.
+Outcome find_place_to_descriptor(const char* path, Place& place, bool& descriptor_link);
+
 }  // namespace files

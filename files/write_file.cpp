@@ -1,7 +1,9 @@
 #include "files/write_file.hpp"
 
 #include "files/directory.hpp"
+#include "files/descriptor.hpp"
 #include "files/in_place.hpp"
+#include "files/named_file.hpp"
 #include "files/new_file.hpp"
 #include "files/place.hpp"
 #include "files/regular_file.hpp"
@@ -12,12 +14,43 @@
 #include <unistd.h>
 
 namespace files {
+namespace {
+
+// Writes `bytes` into what a descriptor link at `place` leads to, as it
+// stands: a regular file (perhaps one whose name is gone) is written over
+// from its start and cut to their length; anything else takes them as
+// they come.
+Outcome write_through_descriptor(const Place& place, std::span<const char> bytes)
+{
+    NamedFile file;
+    if (Outcome opened = open_as_is(place, file); !opened.ok)
+        return opened;
+    Outcome done = write_all(file.fd.get(), bytes);
+    if (done.ok && S_ISREG(file.info.st_mode)) {
+        if (sys::ftruncate(file.fd.get(), static_cast<off_t>(bytes.size())) != 0)
+            done = failed(Stage::writing, errno);
+        else if (sys::fsync(sys::Call::sync, file.fd.get()) != 0)
+            done = failed(Stage::writing, errno);
+    }
+    const Outcome closed = close_checked(file.fd.release());
+    return done.ok ? closed : done;
+}
+
+}  // namespace
 
 Outcome replace_file(const char* path, std::span<const char> bytes, Rules rules)
 {
     Place place;
-    if (Outcome found = find_place(path, place); !found.ok)
+    // What the user named may be a descriptor (/dev/stdout, /dev/fd/3),
+    // whose file has no name to be found again: it is written as it is.
+    bool descriptor_link = false;
+    const Outcome found = rules.into_non_regular
+                              ? find_place_to_descriptor(path, place, descriptor_link)
+                              : find_place(path, place);
+    if (!found.ok)
         return found;
+    if (descriptor_link)
+        return write_through_descriptor(place, bytes);
     Directory directory;
     if (Outcome opened = directory.open(place.directory); !opened.ok)
         return opened;

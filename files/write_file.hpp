@@ -16,7 +16,11 @@ struct Rules {
     // written: write it where it stands (see write_in_place).
     bool in_place_fallback = false;
     // A device or FIFO at the path is written directly, as the user named it;
-    // without this it is refused, "not a regular file".
+    // without this it is refused, "not a regular file". With it, a name that
+    // leads through one of /proc's descriptor links (/dev/stdout, /dev/fd/3)
+    // is written as the kernel opens it: into the pipe or device there, or
+    // over the regular file from its start (no truncation before), which is
+    // then cut to the new length.
     bool into_non_regular = false;
     // The temporary names a dead save left beside the file are removed
     // first (see remove_dead_saves).

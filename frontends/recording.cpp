@@ -4,35 +4,44 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace frontends {
 
-int Recording::open_file(const std::string& path, std::string& reason)
+bool RecordFile::open(const std::string& path, std::string& reason)
 {
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0)
-        reason = std::strerror(errno);
-    return fd;
+    path_ = path;
+    const files::Outcome opened = files::open_named(path.c_str(), file_);
+    if (!opened.ok)
+        reason = opened.reason();
+    return opened.ok;
 }
 
-Recording::Recording(std::unique_ptr<gfx::Frontend> inner, int fd, std::string path)
-    : WrappedFrontend(std::move(inner)), fd_(fd), path_(std::move(path))
+bool RecordFile::is_open_at(int fd) const
 {
+    struct stat other;
+    return fstat(fd, &other) == 0 && other.st_dev == file_.info.st_dev &&
+           other.st_ino == file_.info.st_ino;
 }
 
-Recording::~Recording()
+void RecordFile::discard() const
 {
-    if (fd_ >= 0)
-        close(fd_);
+    files::remove_created(file_);
+}
+
+Recording::Recording(std::unique_ptr<gfx::Frontend> inner, RecordFile file)
+    : WrappedFrontend(std::move(inner)), fd_(std::move(file.file_.fd)), path_(std::move(file.path_))
+{
+    // Another session recorded there goes now, not before: this one starts.
+    if (S_ISREG(file.file_.info.st_mode) && ftruncate(fd_.get(), 0) != 0)
+        failed_to_empty_ = errno;
 }
 
 void Recording::begin_with(std::span<const std::uint8_t> keys)
 {
     std::size_t done = 0;
-    while (fd_ >= 0 && done < keys.size()) {
-        const ssize_t wrote = write(fd_, keys.data() + done, keys.size() - done);
+    while (fd_ && done < keys.size()) {
+        const ssize_t wrote = write(fd_.get(), keys.data() + done, keys.size() - done);
         if (wrote < 0 && errno == EINTR)
             continue;
         if (wrote <= 0)
@@ -44,11 +53,13 @@ void Recording::begin_with(std::span<const std::uint8_t> keys)
 
 std::optional<std::uint8_t> Recording::wait_key(const gfx::Surface& screen)
 {
+    if (failed_to_empty_)
+        stop(std::exchange(failed_to_empty_, 0));
     const std::optional<std::uint8_t> key = inner().wait_key(screen);
-    if (key && fd_ >= 0) {
+    if (key && fd_) {
         ssize_t wrote;
         do
-            wrote = write(fd_, &*key, 1);
+            wrote = write(fd_.get(), &*key, 1);
         while (wrote < 0 && errno == EINTR);
         if (wrote != 1)
             stop(wrote < 0 ? errno : EIO);
@@ -58,8 +69,7 @@ std::optional<std::uint8_t> Recording::wait_key(const gfx::Surface& screen)
 
 void Recording::stop(int error)
 {
-    close(fd_);
-    fd_ = -1;
+    fd_.reset();
     // On standard error and to the front end inside, as a message of the
     // program's would go, but past any replay around this one (whose
     // messages are the earlier session's), and also before the front end is

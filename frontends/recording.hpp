@@ -4,6 +4,7 @@
 // replays it to the same screen and data.dat.
 #pragma once
 
+#include "files/named_file.hpp"
 #include "frontends/wrapped_frontend.hpp"
 
 #include <cstdint>
@@ -13,17 +14,31 @@
 
 namespace frontends {
 
+// The file a session is to be recorded into, opened before any front end so
+// that one that cannot be written is bad usage, and emptied only once the
+// session starts, so that a run that does not start leaves it as it was.
+class RecordFile {
+public:
+    // Opens `path` for writing, creating it where missing: links followed
+    // as for data.dat (one another user planted in a sticky directory is
+    // refused), a FIFO only when someone reads it. On failure returns false
+    // with `reason` set.
+    bool open(const std::string& path, std::string& reason);
+    // Whether the file open at `fd` is this one.
+    bool is_open_at(int fd) const;
+    // For a run that does not start: removes the file if it was made for it.
+    void discard() const;
+
+private:
+    friend class Recording;
+    files::NamedFile file_;
+    std::string path_;
+};
+
 class Recording final : public WrappedFrontend {
 public:
-    // Creates or empties `path` for writing. On failure returns -1 and sets
-    // `reason` to why.
-    static int open_file(const std::string& path, std::string& reason);
-
-    // Records what `inner` delivers into `fd` (from open_file, then owned).
-    Recording(std::unique_ptr<gfx::Frontend> inner, int fd, std::string path);
-    ~Recording() override;
-    Recording(const Recording&) = delete;
-    Recording& operator=(const Recording&) = delete;
+    // Records what `inner` delivers into `file`, which it empties first.
+    Recording(std::unique_ptr<gfx::Frontend> inner, RecordFile file);
 
     // Keys the program read before the window's own (a session brought
     // back): the file starts with them.
@@ -36,8 +51,9 @@ private:
     // file stays a replayable beginning of the session.
     void stop(int error);
 
-    int fd_;
+    files::UniqueFd fd_;
     std::string path_;
+    int failed_to_empty_ = 0;  // the errno, told with the first key
 };
 
 }  // namespace frontends

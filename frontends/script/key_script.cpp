@@ -9,26 +9,19 @@
 
 namespace frontends {
 
-int KeyScript::open_source(const std::string& path, std::string& reason)
+files::UniqueFd KeyScript::open_source(const std::string& path, std::string& reason)
 {
-    const int fd = path == "-" ? dup(STDIN_FILENO) : open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    files::UniqueFd fd(path == "-" ? fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0) : open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd) {
         reason = std::strerror(errno);
-        return -1;
+        return fd;
     }
     struct stat info;
-    if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-        close(fd);
+    if (fstat(fd.get(), &info) == 0 && S_ISDIR(info.st_mode)) {
         reason = std::strerror(EISDIR);
-        return -1;
+        return {};
     }
     return fd;
-}
-
-KeyScript::~KeyScript()
-{
-    if (fd_ >= 0)
-        close(fd_);
 }
 
 std::optional<std::uint8_t> KeyScript::wait_key(const gfx::Surface& /*screen*/)
@@ -36,7 +29,7 @@ std::optional<std::uint8_t> KeyScript::wait_key(const gfx::Surface& /*screen*/)
     while (next_ == end_) {
         if (ended_)
             return std::nullopt;
-        const ssize_t got = read(fd_, buffer_.data(), buffer_.size());
+        const ssize_t got = read(fd_.get(), buffer_.data(), buffer_.size());
         if (got > 0) {
             next_ = 0;
             end_ = static_cast<std::size_t>(got);

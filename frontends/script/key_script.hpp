@@ -3,6 +3,7 @@
 // again.
 #pragma once
 
+#include "files/unique_fd.hpp"
 #include "graphics/frontend.hpp"
 
 #include <array>
@@ -13,23 +14,21 @@ namespace frontends {
 
 class KeyScript final : public gfx::Frontend {
 public:
-    // Reads from an open descriptor, which the script then owns.
-    explicit KeyScript(int fd) : fd_(fd) {}
-    ~KeyScript() override;
-    KeyScript(const KeyScript&) = delete;
-    KeyScript& operator=(const KeyScript&) = delete;
+    explicit KeyScript(files::UniqueFd fd) : fd_(std::move(fd)) {}
 
-    // Opens `path` ("-" is standard input). On failure returns -1 and sets
+    // Opens `path` ("-" is standard input). On failure holds none and sets
     // `reason` to why.
-    static int open_source(const std::string& path, std::string& reason);
+    static files::UniqueFd open_source(const std::string& path, std::string& reason);
 
     std::optional<std::uint8_t> wait_key(const gfx::Surface& screen) override;
     // Whether the keys ended by a read that failed (said on standard error)
     // rather than at the end of the file.
     bool read_failed() const { return read_failed_; }
+    // What the keys are read from.
+    int fd() const { return fd_.get(); }
 
 private:
-    int fd_;
+    files::UniqueFd fd_;
     std::array<unsigned char, 4096> buffer_{};
     std::size_t next_ = 0, end_ = 0;
     bool ended_ = false;

@@ -130,11 +130,11 @@ TEST(Allocation, NoneWhileTheProgramHandlesKeys)
     gfx::on_closegraph(nullptr);
     const std::string record_path = dir.path("recorded");
     std::string reason;
-    const int record_fd = frontends::Recording::open_file(record_path, reason);
-    ASSERT_GE(record_fd, 0) << reason;
+    frontends::RecordFile record_file;
+    ASSERT_TRUE(record_file.open(record_path, reason)) << reason;
     frontends::Recording recording(
-        std::make_unique<frontends::KeyScript>(open(keys_path.c_str(), O_RDONLY | O_CLOEXEC)), record_fd,
-        record_path);
+        std::make_unique<frontends::KeyScript>(files::UniqueFd(open(keys_path.c_str(), O_RDONLY | O_CLOEXEC))),
+        std::move(record_file));
     CountAfterWarmUp frontend(recording, session.first_round_end);
     gfx::attach_frontend(&frontend);
     allocations = 0;

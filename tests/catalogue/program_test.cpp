@@ -105,6 +105,11 @@ TEST_F(ProgramRun, BadUsageSaysWhatAndWhereHelpIsWithStatus2)
         {{"--record", "kept", "stray"}, "catalogue: unexpected argument 'stray'\n"},
         {{"--scale=big"}, "catalogue: --scale takes fit or integer, not 'big'\n"},
         {{"--scale"}, "catalogue: option '--scale' needs an argument\n"},
+        // An empty file name names nothing (it is not the current directory).
+        {{"--keys", ""}, "catalogue: --keys takes a file name, not ''\n"},
+        {{"--keys", "-", "--screenshot", ""}, "catalogue: --screenshot takes a file name, not ''\n"},
+        {{"--screenshot=", "--keys", "-"}, "catalogue: --screenshot takes a file name, not ''\n"},
+        {{"--record", ""}, "catalogue: --record takes a file name, not ''\n"},
     };
     for (const Case& c : cases) {
         // Said before any window opens: the window would need a display.

@@ -31,9 +31,9 @@ protected:
         auto inner = std::make_unique<ScriptedKeys>(keys);
         inner_ = inner.get();
         std::string reason;
-        const int fd = frontends::Recording::open_file(path, reason);
-        EXPECT_GE(fd, 0) << reason;
-        recording_ = std::make_unique<frontends::Recording>(std::move(inner), fd, path);
+        frontends::RecordFile file;
+        EXPECT_TRUE(file.open(path, reason)) << reason;
+        recording_ = std::make_unique<frontends::Recording>(std::move(inner), std::move(file));
         gfx::attach_frontend(recording_.get());
         return *recording_;
     }
@@ -118,6 +118,42 @@ TEST_F(RecordingTest, AFailureWithTheKeysBroughtBackReachesTheWindowBeforeItIsAt
     EXPECT_EQ(inner_->messages, std::vector<std::string>{message});
 }
 
+// The file is opened before the session and emptied only when it starts; a
+// run that does not start removes it only if it made it, and only while its
+// name still names it.
+TEST_F(RecordingTest, TheFileIsEmptiedWhenTheSessionStartsAndDiscardedOnlyIfMade)
+{
+    const std::string older = "an older session";
+    const std::string path = dir_.path("rec");
+    std::string reason;
+    {
+        std::ofstream(path) << older;
+        frontends::RecordFile file;
+        ASSERT_TRUE(file.open(path, reason)) << reason;
+        EXPECT_EQ(read_file(path), older) << "not emptied when opened";
+        file.discard();
+        EXPECT_EQ(read_file(path), older) << "not ours to remove";
+        frontends::Recording recording(std::make_unique<ScriptedKeys>(""), std::move(file));
+        EXPECT_EQ(read_file(path), "") << "emptied: the session starts";
+    }
+    std::filesystem::remove(path);
+    {
+        frontends::RecordFile file;
+        ASSERT_TRUE(file.open(path, reason)) << reason;
+        EXPECT_TRUE(std::filesystem::exists(path));
+        file.discard();
+        EXPECT_FALSE(std::filesystem::exists(path)) << "made for a run that does not start";
+    }
+    {
+        frontends::RecordFile file;
+        ASSERT_TRUE(file.open(path, reason)) << reason;
+        std::filesystem::remove(path);
+        std::ofstream(path) << older;  // another file under the name meanwhile
+        file.discard();
+        EXPECT_EQ(read_file(path), older) << "another file is not removed";
+    }
+}
+
 TEST_F(RecordingTest, AFileThatCannotBeCreatedSaysWhy)
 {
     std::filesystem::create_directory(dir_.path("adir"));
@@ -127,7 +163,7 @@ TEST_F(RecordingTest, AFileThatCannotBeCreatedSaysWhy)
     };
     for (const auto& [path, why] : cases) {
         std::string reason;
-        EXPECT_EQ(frontends::Recording::open_file(path, reason), -1) << path;
+        EXPECT_FALSE(frontends::RecordFile().open(path, reason)) << path;
         EXPECT_EQ(reason, why) << path;
     }
 }

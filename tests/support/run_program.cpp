@@ -19,7 +19,8 @@ std::string read_file(const std::string& path)
 
 pid_t start_catalogue(const std::vector<std::string>& args, const std::string& directory,
                       const std::string& in_path, const std::string& out_path,
-                      const std::string& err_path, const std::vector<std::string>& unset)
+                      const std::string& err_path, const std::vector<std::string>& unset,
+                      const std::vector<int>& closed)
 {
     // Everything the child needs is made before the fork.
     std::string program = CATALOGUE_EXECUTABLE;
@@ -36,6 +37,8 @@ pid_t start_catalogue(const std::vector<std::string>& args, const std::string& d
             _exit(127);
         for (const std::string& name : unset)
             unsetenv(name.c_str());
+        for (const int fd : closed)
+            close(fd);
         execv(program.c_str(), argv.data());
         _exit(127);
     }
@@ -43,14 +46,15 @@ pid_t start_catalogue(const std::vector<std::string>& args, const std::string& d
 }
 
 RunResult run_catalogue(const std::vector<std::string>& args, const std::string& input,
-                        const std::string& directory, const std::vector<std::string>& unset)
+                        const std::string& directory, const std::vector<std::string>& unset,
+                        const std::vector<int>& closed)
 {
     const std::string scratch = make_scratch_dir();
     const std::string in_path = scratch + "/in", out_path = scratch + "/out",
                       err_path = scratch + "/err";
     std::ofstream(in_path, std::ios::binary) << input;
 
-    const pid_t child = start_catalogue(args, directory, in_path, out_path, err_path, unset);
+    const pid_t child = start_catalogue(args, directory, in_path, out_path, err_path, unset, closed);
     int wstatus = 0;
     waitpid(child, &wstatus, 0);
     RunResult result;
