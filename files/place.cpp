@@ -69,41 +69,11 @@ bool join(const Place& place, const char* text, std::size_t text_length, char (&
 
 }  // namespace
 
-Outcome find_place(const char* path, Place& place)
-{
-    if (!split(path, place))
-        return failed(Stage::opening, ENAMETOOLONG);
-    for (int hops = 0;; ++hops) {
-        if (place.leaf[0] == '\0')
-            return failed(Stage::opening, EISDIR);
-        char here[PATH_MAX];
-        if (!join(place, place.leaf, std::strlen(place.leaf), here))
-            return failed(Stage::opening, ENAMETOOLONG);
-        struct stat info;
-        if (sys::fstatat(AT_FDCWD, here, &info, AT_SYMLINK_NOFOLLOW) != 0)
-            return errno == ENOENT ? succeeded() : failed(Stage::opening, errno);
-        if (!S_ISLNK(info.st_mode))
-            return succeeded();
-        if (hops == hops_most)
-            return failed(Stage::opening, ELOOP);
-        struct stat dir;
-        if (sys::fstatat(AT_FDCWD, place.directory, &dir, 0) != 0)
-            return failed(Stage::opening, errno);
-        if (!may_follow(info, dir))
-            return failed(Stage::opening, planted_link);
-        char text[PATH_MAX];
-        const ssize_t length = sys::readlinkat(AT_FDCWD, here, text, sizeof text);
-        if (length < 0)
-            return failed(Stage::opening, errno);
-        if (length == 0 || static_cast<std::size_t>(length) >= sizeof text)
-            return failed(Stage::opening, length == 0 ? ENOENT : ENAMETOOLONG);
-        char next[PATH_MAX];
-        if (!join(place, text, static_cast<std::size_t>(length), next) || !split(next, place))
-            return failed(Stage::opening, ENAMETOOLONG);
-    }
-}
+namespace {
 
-Outcome find_place_to_descriptor(const char* path, Place& place, bool& descriptor_link)
+// The chain of links at `path` followed to its end, or, with
+// `stop_at_descriptor`, to a link of /proc's own, which sets `descriptor_link`.
+Outcome follow(const char* path, Place& place, bool stop_at_descriptor, bool& descriptor_link)
 {
     descriptor_link = false;
     if (!split(path, place))
@@ -121,7 +91,8 @@ Outcome find_place_to_descriptor(const char* path, Place& place, bool& descripto
             return succeeded();
         // Every link in /proc is the kernel's own: none was planted.
         struct statfs where;
-        if (statfs(place.directory, &where) == 0 && static_cast<unsigned long>(where.f_type) == proc_file_system) {
+        if (stop_at_descriptor && statfs(place.directory, &where) == 0 &&
+            static_cast<unsigned long>(where.f_type) == proc_file_system) {
             descriptor_link = true;
             return succeeded();
         }
@@ -142,6 +113,19 @@ Outcome find_place_to_descriptor(const char* path, Place& place, bool& descripto
         if (!join(place, text, static_cast<std::size_t>(length), next) || !split(next, place))
             return failed(Stage::opening, ENAMETOOLONG);
     }
+}
+
+}  // namespace
+
+Outcome find_place(const char* path, Place& place)
+{
+    bool descriptor_link = false;
+    return follow(path, place, false, descriptor_link);
+}
+
+Outcome find_place_to_descriptor(const char* path, Place& place, bool& descriptor_link)
+{
+    return follow(path, place, true, descriptor_link);
 }
 
 }  // namespace files
