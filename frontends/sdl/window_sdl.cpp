@@ -53,6 +53,7 @@ public:
     void show_prompt(std::string_view prompt) override { pending_.prompt_shown(!prompt.empty()); }
 
 private:
+    void fit_frame_on_desktop(const SDL_Rect& area);
     void handle(const SDL_Event& event);
     void present(const gfx::Surface& screen);
     void lay_out(const CanvasPixels& canvas);
@@ -144,13 +145,13 @@ bool SdlWindow::open(std::string& reason)
     }
     end_when_display_closes();
 
-    // As large as whole screen pixels allow on the desktop's free area.
+    // As large as the desktop's free area allows.
     SDL_Rect area{0, 0, gfx::screen_width, gfx::screen_height};
     if (SDL_GetDisplayUsableBounds(0, &area) != 0)
         SDL_GetDisplayBounds(0, &area);
-    int scale = whole_scale(area.w, area.h);
+    const WindowSize size = opening_size(area.w, area.h, 0, 0, mode_);
     window_ = SDL_CreateWindow(title_plain, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               gfx::screen_width * scale, gfx::screen_height * scale,
+                               size.width, size.height,
                                SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) {
         reason = SDL_GetError();
@@ -159,23 +160,29 @@ bool SdlWindow::open(std::string& reason)
     // Smaller, the picture would only shrink: the window manager is asked
     // not to go below the screen's own size.
     SDL_SetWindowMinimumSize(window_, gfx::screen_width, gfx::screen_height);
-    // The frame the window manager adds must fit on the desktop as well.
-    int top = 0, left = 0, bottom = 0, right = 0;
-    if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0) {
-        const int framed = whole_scale(area.w - left - right, area.h - top - bottom);
-        if (framed != scale) {
-            scale = framed;
-            SDL_SetWindowSize(window_, gfx::screen_width * scale, gfx::screen_height * scale);
-            SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
-        }
-    }
-
     canvas_ = std::make_unique<WindowCanvas>();
     if (!canvas_->open(window_, reason))
         return false;
     SDL_ShowWindow(window_);
+    fit_frame_on_desktop(area);
     SDL_StartTextInput();
     return true;
+}
+
+// The frame the window manager adds must fit on the desktop as well; it is
+// known once the window is shown.
+void SdlWindow::fit_frame_on_desktop(const SDL_Rect& area)
+{
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0)
+        return;
+    const WindowSize framed = opening_size(area.w, area.h, left + right, top + bottom, mode_);
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window_, &width, &height);
+    if (framed.width == width && framed.height == height)
+        return;
+    SDL_SetWindowSize(window_, framed.width, framed.height);
+    SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
 }
 
 std::optional<std::uint8_t> SdlWindow::wait_key(const gfx::Surface& screen)

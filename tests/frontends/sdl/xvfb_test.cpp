@@ -454,6 +454,33 @@ TEST_F(WindowTest, LostDisplayEndsWithStatus3)
     EXPECT_EQ(read_file(dir_.path("out")), "");
 }
 
+struct Desktop {
+    const char* screen;  // as Xvfb takes it
+    int width, height;   // the window's first size
+};
+
+void PrintTo(const Desktop& d, std::ostream* os) { *os << d.screen; }
+
+class WindowOpeningTest : public WindowTest, public ::testing::WithParamInterface<Desktop> {};
+
+TEST_P(WindowOpeningTest, OpensAtTheLargestHalfStepThatFits)
+{
+    server_.reset();
+    server_ = std::make_unique<XServer>(GetParam().screen);
+    const PngImage start = read_png(key_script_screenshot(""));
+    open_window();
+    const int width = GetParam().width, height = GetParam().height;
+    EXPECT_EQ(wait_for_picture(start, width, height, {0, 0, width, height}), 0u);
+    type("x");
+    EXPECT_EQ(exit_status(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, WindowOpeningTest,
+                         ::testing::Values(Desktop{"1366x768x24", 960, 720},
+                                           Desktop{"1920x1080x24", 1280, 960},
+                                           Desktop{"1024x768x24", 960, 720},
+                                           Desktop{"800x600x24", 640, 480}));
+
 }  // namespace
 
 // Native Wayland: a Weston compositor showing its output as a window of
