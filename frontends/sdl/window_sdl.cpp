@@ -15,6 +15,7 @@
 #include "frontends/sdl/window_message.hpp"
 #include "frontends/sdl/window_scaler.hpp"
 #include "frontends/sdl/window_sdl.hpp"
+#include "frontends/sdl/window_signals.hpp"
 #include "frontends/sdl/window_system.hpp"
 
 #include <SDL.h>
@@ -30,6 +31,10 @@ namespace frontends {
 namespace {
 
 constexpr char title_plain[] = "catalogue";
+constexpr char title_unsaved[] = "catalogue (not saved)";
+
+// Said by the first close of a window whose table is not saved.
+constexpr char close_question[] = "Not saved: close the window again to leave without saving";
 
 // What the window queues besides keys.
 enum Action : std::uint8_t { action_screenshot };
@@ -51,10 +56,12 @@ public:
         show_in_window(text, reason);
     }
     void show_prompt(std::string_view prompt) override { pending_.prompt_shown(!prompt.empty()); }
+    void show_unsaved(bool unsaved) override;
 
 private:
     void fit_frame_on_desktop(const SDL_Rect& area);
     void handle(const SDL_Event& event);
+    void close_requested();
     void present(const gfx::Surface& screen);
     void lay_out(const CanvasPixels& canvas);
     void draw_picture_rows(const CanvasPixels& canvas, int first, int last);
@@ -66,14 +73,16 @@ private:
     void toggle_fullscreen();
     void show_in_window(std::string_view text, std::string_view reason);
     void clear_message();
-    void set_title(std::string_view message);
+    void update_title();
 
     SDL_Window* window_ = nullptr;
     std::unique_ptr<WindowCanvas> canvas_;
     WindowKeys keys_;
     KeyQueue pending_;
+    EndingSignals signals_;
     ScaleMode mode_;
     bool closed_ = false;
+    bool unsaved_ = false;  // the table differs from what this session last saved
 
     // What the window shows: the screen's colour numbers as last drawn, with
     // the message band over the top rows when it stands there.
@@ -92,19 +101,23 @@ private:
 
     // The latest message, until the next key the program reads.
     bool message_on_ = false;
+    bool close_asked_ = false;          // the message is the close question
+    std::array<char, 256> message_line_{};
     bool message_stale_ = false;        // the band changed since it was drawn
     bool border_band_shown_ = false;    // the border holds a band now
     MessageBand band_{};
     BorderPlace border_place_;
     PictureScaler band_scaler_;
 
-    std::array<char, 256> title_{};
+    // The message line and the longer name with " - " between them.
+    std::array<char, 256 + 32> title_{};
     SDL_Rect windowed_{0, 0, gfx::screen_width, gfx::screen_height};  // before fullscreen
     bool covering_display_ = false;  // fullscreen without a window manager
 };
 
 SdlWindow::~SdlWindow()
 {
+    signals_.stop();
     canvas_.reset();
     if (window_)
         SDL_DestroyWindow(window_);
@@ -125,6 +138,10 @@ bool SdlWindow::open(std::string& reason)
     // The window surface in the window system's own memory, not a GL
     // texture: a 16-colour picture needs no GL driver loaded and compiled.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // The window's close may be refused (unsaved work), a signal never: SDL
+    // would say SDL_QUIT for both. The signals are the window's own.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
 
     int init = 0;
     ride_out_x_request_errors();
@@ -144,6 +161,8 @@ bool SdlWindow::open(std::string& reason)
         return false;
     }
     end_when_display_closes();
+    if (!signals_.start(reason))
+        return false;
 
     // As large as the desktop's free area allows.
     SDL_Rect area{0, 0, gfx::screen_width, gfx::screen_height};
@@ -215,8 +234,12 @@ std::optional<std::uint8_t> SdlWindow::wait_key(const gfx::Surface& screen)
 
 void SdlWindow::handle(const SDL_Event& event)
 {
+    if (signals_.told(event)) {  // SIGINT, SIGTERM or SIGHUP: never asks
+        closed_ = true;
+        return;
+    }
     switch (event.type) {
-    case SDL_QUIT:  // the last window closed, or SIGINT or SIGTERM
+    case SDL_QUIT:  // the display's connection broke, or the desktop asks all to end
         if (display_was_lost(window_))
             display_closed();
         closed_ = true;
@@ -224,7 +247,7 @@ void SdlWindow::handle(const SDL_Event& event)
     case SDL_WINDOWEVENT:
         switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
-            closed_ = true;
+            close_requested();
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             layout_stale_ = true;
@@ -268,6 +291,28 @@ void SdlWindow::handle(const SDL_Event& event)
     }
     for (int i = 0; i < got.count; ++i)
         pending_.push_key(got.code[i]);
+}
+
+// The window manager's close (WM_DELETE_WINDOW). Unsaved work is not
+// thrown away on one close: the first asks, in the window's message; a
+// second one while that message shows closes the window. A key the program
+// reads takes the question away as any message.
+void SdlWindow::close_requested()
+{
+    if (unsaved_ && !close_asked_) {
+        show_in_window(close_question, {});
+        close_asked_ = true;
+        return;
+    }
+    closed_ = true;
+}
+
+void SdlWindow::show_unsaved(bool unsaved)
+{
+    if (unsaved == unsaved_)
+        return;
+    unsaved_ = unsaved;
+    update_title();
 }
 
 void SdlWindow::present(const gfx::Surface& screen)
@@ -453,37 +498,44 @@ void SdlWindow::toggle_fullscreen()
 // "TEXT", or "TEXT (REASON)", in the title and inside the window.
 void SdlWindow::show_in_window(std::string_view text, std::string_view reason)
 {
-    std::array<char, 256> line;
+    std::array<char, 256>& line = message_line_;
     if (reason.empty())
         std::snprintf(line.data(), line.size(), "%.*s", static_cast<int>(text.size()), text.data());
     else
         std::snprintf(line.data(), line.size(), "%.*s (%.*s)", static_cast<int>(text.size()),
                       text.data(), static_cast<int>(reason.size()), reason.data());
-    set_title(line.data());
     std::uint8_t cp866[gfx::screen_width / 8];
     const std::size_t count = text_to_cp866(line.data(), cp866, sizeof cp866);
     draw_message_band({reinterpret_cast<const char*>(cp866), count}, band_);
     message_on_ = true;
     message_stale_ = true;
+    close_asked_ = false;
+    update_title();
 }
 
 void SdlWindow::clear_message()
 {
     if (!message_on_)
         return;
-    set_title({});
     message_on_ = false;
     message_stale_ = true;
+    close_asked_ = false;
+    update_title();
 }
 
-// "catalogue", or "catalogue - MESSAGE" while a message stands.
-void SdlWindow::set_title(std::string_view message)
+// "catalogue" or "catalogue (not saved)", with " - MESSAGE" while a message
+// stands.
+void SdlWindow::update_title()
 {
-    if (message.empty())
-        std::snprintf(title_.data(), title_.size(), "%s", title_plain);
+    decltype(title_) title;
+    const char* name = unsaved_ ? title_unsaved : title_plain;
+    if (message_on_)
+        std::snprintf(title.data(), title.size(), "%s - %s", name, message_line_.data());
     else
-        std::snprintf(title_.data(), title_.size(), "%s - %.*s", title_plain,
-                      static_cast<int>(message.size()), message.data());
+        std::snprintf(title.data(), title.size(), "%s", name);
+    if (std::strcmp(title.data(), title_.data()) == 0)
+        return;
+    title_ = title;
     SDL_SetWindowTitle(window_, title_.data());
 }
 
