@@ -150,8 +150,7 @@ bool SdlWindow::open(std::string& reason)
         init = SDL_Init(SDL_INIT_VIDEO);
     }
     if (init != 0) {
-        reason = user_driver ? std::string(SDL_GetError())
-                             : "no X11 or Wayland display (SDL: " + std::string(SDL_GetError()) + ")";
+        reason = user_driver ? std::string(SDL_GetError()) : no_display_reason(SDL_GetError());
         return false;
     }
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -179,6 +178,7 @@ bool SdlWindow::open(std::string& reason)
     // Smaller, the picture would only shrink: the window manager is asked
     // not to go below the screen's own size.
     SDL_SetWindowMinimumSize(window_, gfx::screen_width, gfx::screen_height);
+    hear_of_destruction(window_);
     canvas_ = std::make_unique<WindowCanvas>();
     if (!canvas_->open(window_, reason))
         return false;
@@ -243,6 +243,10 @@ void SdlWindow::handle(const SDL_Event& event)
         if (display_was_lost(window_))
             display_closed();
         closed_ = true;
+        return;
+    case SDL_SYSWMEVENT:
+        if (window_was_destroyed(event))
+            window_destroyed();
         return;
     case SDL_WINDOWEVENT:
         switch (event.window.event) {

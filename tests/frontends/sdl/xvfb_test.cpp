@@ -570,6 +570,18 @@ TEST_F(WindowTest, LostDisplayEndsWithStatus3)
     EXPECT_EQ(read_file(dir_.path("out")), "");
 }
 
+TEST_F(WindowTest, WindowDestroyedUnderTheProgramEndsWithStatus3)
+{
+    open_window();
+    type("n12");
+    // Another client destroys the window (a window manager's "kill", a
+    // script), while the program waits for a key.
+    ASSERT_EQ(run_shell("xdotool windowclose " + std::to_string(window_)), 0);
+    EXPECT_EQ(exit_status(), 3);
+    EXPECT_EQ(read_file(dir_.path("err")), "catalogue: the window was closed by the display\n");
+    EXPECT_EQ(read_file(dir_.path("out")), "");
+}
+
 struct Desktop {
     const char* screen;  // as Xvfb takes it
     int width, height;   // the window's first size
