@@ -70,7 +70,7 @@ private:
     void changed(const SDL_Rect& rect);
     void frame_failed();
     void take_screenshot(const gfx::Surface& screen);
-    void toggle_fullscreen();
+    bool toggle_fullscreen();
     void show_in_window(std::string_view text, std::string_view reason);
     void clear_message();
     void update_title();
@@ -281,11 +281,12 @@ void SdlWindow::handle(const SDL_Event& event)
     const EventKeys got = keys_.translate(event);
     switch (got.action) {
     case WindowAction::toggle_fullscreen:
-        toggle_fullscreen();
+        show_in_window(toggle_fullscreen() ? "Full screen" : "Window", {});
         break;
     case WindowAction::toggle_scale:
         mode_ = mode_ == ScaleMode::fit ? ScaleMode::integer : ScaleMode::fit;
         layout_stale_ = true;
+        show_in_window(mode_ == ScaleMode::fit ? "Scaling: fit" : "Scaling: whole multiples", {});
         break;
     case WindowAction::screenshot:
         pending_.push_action(action_screenshot);
@@ -467,36 +468,36 @@ void SdlWindow::take_screenshot(const gfx::Surface& screen)
     }
 }
 
-void SdlWindow::toggle_fullscreen()
+// Whether the window now fills the display.
+bool SdlWindow::toggle_fullscreen()
 {
     repaint_ = true;
     if (covering_display_) {
         covering_display_ = false;
         SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
         SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
-        return;
+        return false;
     }
     if (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) {
         SDL_SetWindowFullscreen(window_, 0);
         // Asked again: SDL may still believe in the desktop's size.
         SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
-        return;
+        return false;
     }
     SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
     SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
-    if (has_window_manager(window_)) {
-        SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
-        return;
-    }
+    if (has_window_manager(window_))
+        return SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
     // Nobody to make the window fullscreen (SDL would only think it is):
     // cover the display instead.
     SDL_Rect display{};
     if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &display) != 0)
-        return;
+        return false;
     covering_display_ = true;
     SDL_SetWindowPosition(window_, display.x, display.y);
     SDL_SetWindowSize(window_, display.w, display.h);
     SDL_RaiseWindow(window_);
+    return true;
 }
 
 // "TEXT", or "TEXT (REASON)", in the title and inside the window.

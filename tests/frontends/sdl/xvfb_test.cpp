@@ -2,6 +2,7 @@
 // would (XTEST: the keys come from the server's keyboard, not sent to the
 // window), looked at with xwd.
 #include "frontends/sdl/window_fit.hpp"
+#include "frontends/sdl/window_message.hpp"
 #include "tests/frontends/sdl/reference_scale.hpp"
 #include "tests/support/png_read.hpp"
 #include "tests/support/reference.hpp"
@@ -268,6 +269,18 @@ protected:
         return false;
     }
 
+    // The window rows a message band takes with `picture` in a window
+    // `height` tall: below the picture where there is room, else over its
+    // top rows (and the softened row after them).
+    static Rows band_rows(const frontends::PictureRect& picture, int height)
+    {
+        const frontends::BorderPlace place = frontends::place_message(picture, height);
+        if (place.fits)
+            return {place.rect.y, place.rect.height};
+        return {picture.y, (frontends::message_band_height * picture.height + gfx::screen_height - 1) /
+                                   gfx::screen_height + 1};
+    }
+
     std::unique_ptr<XServer> server_;
     const ScratchDir dir_;
     pid_t pid_ = -1;
@@ -475,15 +488,24 @@ TEST_F(WindowTest, IntegerScaleAndCtrlF11SwitchingIt)
         {1000, 600, {180, 60, 640, 480}},
         {1200, 700, {280, 110, 640, 480}},
     });
+    // Each switch says the mode now on, in the title and the window.
     key("ctrl+F11");
-    EXPECT_EQ(wait_for_picture(start, 1200, 700, {133, 0, 933, 700}), 0u);
+    EXPECT_EQ(wait_for_title("catalogue - Scaling: fit"), "catalogue - Scaling: fit");
+    const frontends::PictureRect fit{133, 0, 933, 700}, whole{280, 110, 640, 480};
+    EXPECT_EQ(wait_for_picture(start, 1200, 700, fit, band_rows(fit, 700)), 0u);
     key("ctrl+F11");
-    EXPECT_EQ(wait_for_picture(start, 1200, 700, {280, 110, 640, 480}), 0u);
+    EXPECT_EQ(wait_for_title("catalogue - Scaling: whole multiples"),
+              "catalogue - Scaling: whole multiples");
+    EXPECT_EQ(wait_for_picture(start, 1200, 700, whole, band_rows(whole, 700)), 0u);
+    // A key the program reads takes the message away.
+    type("q");
+    EXPECT_EQ(wait_for_title("catalogue"), "catalogue");
     expect_pictures(start, {{500, 400, {0, 12, 500, 375}}});
     type("x");
     ASSERT_EQ(exit_status(), 0);
-    // The program never saw Ctrl+F11.
-    expect_same_screen(dir_.path("window.png"), key_script_screenshot("x"));
+    // The program never saw Ctrl+F11, and standard error heard nothing.
+    expect_same_screen(dir_.path("window.png"), key_script_screenshot("qx"));
+    EXPECT_EQ(read_file(dir_.path("err")), "");
 }
 
 TEST_F(WindowTest, AltEnterFillsTheDisplayAndComesBack)
@@ -491,12 +513,19 @@ TEST_F(WindowTest, AltEnterFillsTheDisplayAndComesBack)
     const PngImage start = read_png(key_script_screenshot(""));
     open_window();
     EXPECT_EQ(wait_for_picture(start, 1280, 960, {0, 0, 1280, 960}), 0u);
+    // Each switch says the mode now on, in the title and the window.
     key("alt+Return");
-    EXPECT_EQ(wait_for_picture(start, 1280, 1024, {0, 32, 1280, 960}), 0u);
+    EXPECT_EQ(wait_for_title("catalogue - Full screen"), "catalogue - Full screen");
+    const frontends::PictureRect full{0, 32, 1280, 960}, windowed{0, 0, 1280, 960};
+    EXPECT_EQ(wait_for_picture(start, 1280, 1024, full, band_rows(full, 1024)), 0u);
+    EXPECT_TRUE(wait_for_band(band_rows(full, 1024).first, 2, "Full screen"));
     key("alt+Return");
-    EXPECT_EQ(wait_for_picture(start, 1280, 960, {0, 0, 1280, 960}), 0u);
+    EXPECT_EQ(wait_for_title("catalogue - Window"), "catalogue - Window");
+    EXPECT_EQ(wait_for_picture(start, 1280, 960, windowed, band_rows(windowed, 960)), 0u);
+    EXPECT_TRUE(wait_for_band(0, 2, "Window"));
     type("x");
     EXPECT_EQ(exit_status(), 0);
+    EXPECT_EQ(read_file(dir_.path("err")), "");
 }
 
 TEST_F(WindowTest, UncoveredWindowShowsItsPictureAgain)
