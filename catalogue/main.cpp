@@ -79,8 +79,13 @@ const char usage_text[] =
     "So X, a closed window or a crash loses nothing: --resume brings the session\n"
     "back. --no-journal keeps none.\n"
     "\n"
-    "Exit status: 0 done; 1 the screenshot, the keys or standard output failed;\n"
-    "2 bad usage; 3 the window's display closed; 255 no window could be opened.\n";
+    "The window's title says \"(not saved)\" while the table differs from what\n"
+    "was last saved; then the first close of the window only asks, and a second\n"
+    "close leaves without saving.\n"
+    "\n"
+    "Exit status: 0 done (also after SIGINT, SIGTERM or SIGHUP); 1 the screenshot,\n"
+    "the keys or standard output failed; 2 bad usage; 3 the window's display\n"
+    "closed or the window was destroyed; 255 no window could be opened.\n";
 
 // Prints `text` on standard output and checks that it got there, as GNU
 // tools check their output at exit (a full disk, a closed pipe).

@@ -6,9 +6,17 @@
 
 namespace frontends {
 
-int whole_scale(int width, int height)
+WindowSize opening_size(int area_width, int area_height, int frame_width, int frame_height,
+                        ScaleMode mode)
 {
-    return std::max(1, std::min(width / gfx::screen_width, height / gfx::screen_height));
+    // In halves of the screen's size, so that both steps are whole numbers.
+    const int step = mode == ScaleMode::fit ? 1 : 2;
+    const int free_width = std::max(0, area_width - frame_width);
+    const int free_height = std::max(0, area_height - frame_height);
+    const int halves = std::min(2 * free_width / gfx::screen_width,
+                                2 * free_height / gfx::screen_height);
+    const int scale = std::max(2, halves / step * step);
+    return {gfx::screen_width * scale / 2, gfx::screen_height * scale / 2};
 }
 
 PictureRect fit_picture(int width, int height, ScaleMode mode)

@@ -20,8 +20,18 @@ enum class ScaleMode {
 // empty picture).
 PictureRect fit_picture(int width, int height, ScaleMode mode);
 
-// The largest whole scale at which a 640 x 480 picture fits in an area of
-// `width` x `height`; at least 1.
-int whole_scale(int width, int height);
+struct WindowSize {
+    int width = 0, height = 0;
+    friend bool operator==(const WindowSize&, const WindowSize&) = default;
+};
+
+// The size the window opens at on a desktop whose free area is `area_width`
+// x `area_height`, where the window manager's frame adds `frame_width` x
+// `frame_height` around it: the screen at the largest scale whose window,
+// frame included, fits, and at least at 1x. With fit the scale goes in half
+// steps (1, 1.5, 2, 2.5, ...), which the scaler draws sharp; with integer in
+// whole steps, since a half step would only add black bars.
+WindowSize opening_size(int area_width, int area_height, int frame_width, int frame_height,
+                        ScaleMode mode);
 
 }  // namespace frontends

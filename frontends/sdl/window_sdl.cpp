@@ -15,6 +15,7 @@
 #include "frontends/sdl/window_message.hpp"
 #include "frontends/sdl/window_scaler.hpp"
 #include "frontends/sdl/window_sdl.hpp"
+#include "frontends/sdl/window_signals.hpp"
 #include "frontends/sdl/window_system.hpp"
 
 #include <SDL.h>
@@ -30,6 +31,10 @@ namespace frontends {
 namespace {
 
 constexpr char title_plain[] = "catalogue";
+constexpr char title_unsaved[] = "catalogue (not saved)";
+
+// Said by the first close of a window whose table is not saved.
+constexpr char close_question[] = "Not saved: close the window again to leave without saving";
 
 // What the window queues besides keys.
 enum Action : std::uint8_t { action_screenshot };
@@ -56,9 +61,12 @@ public:
     {
         return !pending_.empty() || SDL_HasEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
     }
+    void show_unsaved(bool unsaved) override;
 
 private:
+    void fit_frame_on_desktop(const SDL_Rect& area);
     void handle(const SDL_Event& event);
+    void close_requested();
     void present(const gfx::Surface& screen);
     void lay_out(const CanvasPixels& canvas);
     void draw_picture_rows(const CanvasPixels& canvas, int first, int last);
@@ -67,17 +75,19 @@ private:
     void changed(const SDL_Rect& rect);
     void frame_failed();
     void take_screenshot(const gfx::Surface& screen);
-    void toggle_fullscreen();
+    bool toggle_fullscreen();
     void show_in_window(std::string_view text, std::string_view reason);
     void clear_message();
-    void set_title(std::string_view message);
+    void update_title();
 
     SDL_Window* window_ = nullptr;
     std::unique_ptr<WindowCanvas> canvas_;
     WindowKeys keys_;
     KeyQueue pending_;
+    EndingSignals signals_;
     ScaleMode mode_;
     bool closed_ = false;
+    bool unsaved_ = false;  // the table differs from what this session last saved
 
     // What the window shows: the screen's colour numbers as last drawn, with
     // the message band over the top rows when it stands there.
@@ -96,19 +106,23 @@ private:
 
     // The latest message, until the next key the program reads.
     bool message_on_ = false;
+    bool close_asked_ = false;          // the message is the close question
+    std::array<char, 256> message_line_{};
     bool message_stale_ = false;        // the band changed since it was drawn
     bool border_band_shown_ = false;    // the border holds a band now
     MessageBand band_{};
     BorderPlace border_place_;
     PictureScaler band_scaler_;
 
-    std::array<char, 256> title_{};
+    // The message line and the longer name with " - " between them.
+    std::array<char, 256 + 32> title_{};
     SDL_Rect windowed_{0, 0, gfx::screen_width, gfx::screen_height};  // before fullscreen
     bool covering_display_ = false;  // fullscreen without a window manager
 };
 
 SdlWindow::~SdlWindow()
 {
+    signals_.stop();
     canvas_.reset();
     if (window_)
         SDL_DestroyWindow(window_);
@@ -129,6 +143,10 @@ bool SdlWindow::open(std::string& reason)
     // The window surface in the window system's own memory, not a GL
     // texture: a 16-colour picture needs no GL driver loaded and compiled.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // The window's close may be refused (unsaved work), a signal never: SDL
+    // would say SDL_QUIT for both. The signals are the window's own.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
 
     int init = 0;
     ride_out_x_request_errors();
@@ -137,8 +155,7 @@ bool SdlWindow::open(std::string& reason)
         init = SDL_Init(SDL_INIT_VIDEO);
     }
     if (init != 0) {
-        reason = user_driver ? std::string(SDL_GetError())
-                             : "no X11 or Wayland display (SDL: " + std::string(SDL_GetError()) + ")";
+        reason = user_driver ? std::string(SDL_GetError()) : no_display_reason(SDL_GetError());
         return false;
     }
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -148,14 +165,16 @@ bool SdlWindow::open(std::string& reason)
         return false;
     }
     end_when_display_closes();
+    if (!signals_.start(reason))
+        return false;
 
-    // As large as whole screen pixels allow on the desktop's free area.
+    // As large as the desktop's free area allows.
     SDL_Rect area{0, 0, gfx::screen_width, gfx::screen_height};
     if (SDL_GetDisplayUsableBounds(0, &area) != 0)
         SDL_GetDisplayBounds(0, &area);
-    int scale = whole_scale(area.w, area.h);
+    const WindowSize size = opening_size(area.w, area.h, 0, 0, mode_);
     window_ = SDL_CreateWindow(title_plain, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               gfx::screen_width * scale, gfx::screen_height * scale,
+                               size.width, size.height,
                                SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) {
         reason = SDL_GetError();
@@ -164,23 +183,30 @@ bool SdlWindow::open(std::string& reason)
     // Smaller, the picture would only shrink: the window manager is asked
     // not to go below the screen's own size.
     SDL_SetWindowMinimumSize(window_, gfx::screen_width, gfx::screen_height);
-    // The frame the window manager adds must fit on the desktop as well.
-    int top = 0, left = 0, bottom = 0, right = 0;
-    if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0) {
-        const int framed = whole_scale(area.w - left - right, area.h - top - bottom);
-        if (framed != scale) {
-            scale = framed;
-            SDL_SetWindowSize(window_, gfx::screen_width * scale, gfx::screen_height * scale);
-            SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
-        }
-    }
-
+    hear_of_destruction(window_);
     canvas_ = std::make_unique<WindowCanvas>();
     if (!canvas_->open(window_, reason))
         return false;
     SDL_ShowWindow(window_);
+    fit_frame_on_desktop(area);
     SDL_StartTextInput();
     return true;
+}
+
+// The frame the window manager adds must fit on the desktop as well; it is
+// known once the window is shown.
+void SdlWindow::fit_frame_on_desktop(const SDL_Rect& area)
+{
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0)
+        return;
+    const WindowSize framed = opening_size(area.w, area.h, left + right, top + bottom, mode_);
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window_, &width, &height);
+    if (framed.width == width && framed.height == height)
+        return;
+    SDL_SetWindowSize(window_, framed.width, framed.height);
+    SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
 }
 
 std::optional<std::uint8_t> SdlWindow::wait_key(const gfx::Surface& screen)
@@ -214,16 +240,24 @@ std::optional<std::uint8_t> SdlWindow::wait_key(const gfx::Surface& screen)
 
 void SdlWindow::handle(const SDL_Event& event)
 {
+    if (signals_.told(event)) {  // SIGINT, SIGTERM or SIGHUP: never asks
+        closed_ = true;
+        return;
+    }
     switch (event.type) {
-    case SDL_QUIT:  // the last window closed, or SIGINT or SIGTERM
+    case SDL_QUIT:  // the display's connection broke, or the desktop asks all to end
         if (display_was_lost(window_))
             display_closed();
         closed_ = true;
         return;
+    case SDL_SYSWMEVENT:
+        if (window_was_destroyed(event))
+            window_destroyed();
+        return;
     case SDL_WINDOWEVENT:
         switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
-            closed_ = true;
+            close_requested();
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             layout_stale_ = true;
@@ -253,11 +287,12 @@ void SdlWindow::handle(const SDL_Event& event)
     const EventKeys got = keys_.translate(event);
     switch (got.action) {
     case WindowAction::toggle_fullscreen:
-        toggle_fullscreen();
+        show_in_window(toggle_fullscreen() ? "Full screen" : "Window", {});
         break;
     case WindowAction::toggle_scale:
         mode_ = mode_ == ScaleMode::fit ? ScaleMode::integer : ScaleMode::fit;
         layout_stale_ = true;
+        show_in_window(mode_ == ScaleMode::fit ? "Scaling: fit" : "Scaling: whole multiples", {});
         break;
     case WindowAction::screenshot:
         pending_.push_action(action_screenshot);
@@ -267,6 +302,28 @@ void SdlWindow::handle(const SDL_Event& event)
     }
     for (int i = 0; i < got.count; ++i)
         pending_.push_key(got.code[i]);
+}
+
+// The window manager's close (WM_DELETE_WINDOW). Unsaved work is not
+// thrown away on one close: the first asks, in the window's message; a
+// second one while that message shows closes the window. A key the program
+// reads takes the question away as any message.
+void SdlWindow::close_requested()
+{
+    if (unsaved_ && !close_asked_) {
+        show_in_window(close_question, {});
+        close_asked_ = true;
+        return;
+    }
+    closed_ = true;
+}
+
+void SdlWindow::show_unsaved(bool unsaved)
+{
+    if (unsaved == unsaved_)
+        return;
+    unsaved_ = unsaved;
+    update_title();
 }
 
 void SdlWindow::present(const gfx::Surface& screen)
@@ -417,72 +474,79 @@ void SdlWindow::take_screenshot(const gfx::Surface& screen)
     }
 }
 
-void SdlWindow::toggle_fullscreen()
+// Whether the window now fills the display.
+bool SdlWindow::toggle_fullscreen()
 {
     repaint_ = true;
     if (covering_display_) {
         covering_display_ = false;
         SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
         SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
-        return;
+        return false;
     }
     if (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) {
         SDL_SetWindowFullscreen(window_, 0);
         // Asked again: SDL may still believe in the desktop's size.
         SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
-        return;
+        return false;
     }
     SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
     SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
-    if (has_window_manager(window_)) {
-        SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
-        return;
-    }
+    if (has_window_manager(window_))
+        return SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
     // Nobody to make the window fullscreen (SDL would only think it is):
     // cover the display instead.
     SDL_Rect display{};
     if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &display) != 0)
-        return;
+        return false;
     covering_display_ = true;
     SDL_SetWindowPosition(window_, display.x, display.y);
     SDL_SetWindowSize(window_, display.w, display.h);
     SDL_RaiseWindow(window_);
+    return true;
 }
 
 // "TEXT", or "TEXT (REASON)", in the title and inside the window.
 void SdlWindow::show_in_window(std::string_view text, std::string_view reason)
 {
-    std::array<char, 256> line;
+    std::array<char, 256>& line = message_line_;
     if (reason.empty())
         std::snprintf(line.data(), line.size(), "%.*s", static_cast<int>(text.size()), text.data());
     else
         std::snprintf(line.data(), line.size(), "%.*s (%.*s)", static_cast<int>(text.size()),
                       text.data(), static_cast<int>(reason.size()), reason.data());
-    set_title(line.data());
     std::uint8_t cp866[gfx::screen_width / 8];
     const std::size_t count = text_to_cp866(line.data(), cp866, sizeof cp866);
     draw_message_band({reinterpret_cast<const char*>(cp866), count}, band_);
     message_on_ = true;
     message_stale_ = true;
+    close_asked_ = false;
+    update_title();
 }
 
 void SdlWindow::clear_message()
 {
     if (!message_on_)
         return;
-    set_title({});
     message_on_ = false;
     message_stale_ = true;
+    close_asked_ = false;
+    update_title();
 }
 
-// "catalogue", or "catalogue - MESSAGE" while a message stands.
-void SdlWindow::set_title(std::string_view message)
+// "catalogue" or "catalogue (not saved)", with " - MESSAGE" while a message
+// stands.
+void SdlWindow::update_title()
 {
-    if (message.empty())
-        std::snprintf(title_.data(), title_.size(), "%s", title_plain);
+    decltype(title_) title;
+    const char* name = unsaved_ ? title_unsaved : title_plain;
+    if (message_on_)
+        std::snprintf(title.data(), title.size(), "%s - %s", name, message_line_.data());
     else
-        std::snprintf(title_.data(), title_.size(), "%s - %.*s", title_plain,
-                      static_cast<int>(message.size()), message.data());
+        std::snprintf(title.data(), title.size(), "%s", name);
+    if (std::strcmp(title.data(), title_.data()) == 0)
+        return;
+    title_ = title;
     SDL_SetWindowTitle(window_, title_.data());
 }
 

@@ -22,8 +22,16 @@ int display_io_error(Display*)
     display_closed();
 }
 
+// The X window whose destruction ends the program; None before it is known.
+Window watched_window = None;
+
 int report_request_error(Display* display, XErrorEvent* error)
 {
+    // A request on the window after another client destroyed it: the server
+    // sent the window's DestroyNotify before this error, and that ends the
+    // program.
+    if (watched_window != None && error->resourceid == watched_window)
+        return 0;
     static bool told = false;
     if (!told) {
         told = true;
@@ -33,6 +41,21 @@ int report_request_error(Display* display, XErrorEvent* error)
                      text, error->request_code);
     }
     return 0;
+}
+
+bool says_destroyed(const SDL_Event& event)
+{
+    const SDL_SysWMmsg* message = event.type == SDL_SYSWMEVENT ? event.syswm.msg : nullptr;
+    return message && message->subsystem == SDL_SYSWM_X11 &&
+           message->msg.x11.event.type == DestroyNotify &&
+           message->msg.x11.event.xdestroywindow.window == watched_window;
+}
+
+// Lets through every event but the window system's own, and of those only
+// the one that says the window is gone.
+int keep_destruction(void*, SDL_Event* event)
+{
+    return event->type != SDL_SYSWMEVENT || says_destroyed(*event);
 }
 
 }  // namespace
@@ -123,6 +146,39 @@ bool display_was_lost(SDL_Window* window)
     const bool lost = get_error && get_error(info.info.wl.display) != 0;
     dlclose(library);
     return lost;
+}
+
+void hear_of_destruction(SDL_Window* window)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return;
+    watched_window = info.info.x11.window;
+    SDL_SetEventFilter(keep_destruction, nullptr);
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+}
+
+bool window_was_destroyed(const SDL_Event& event) { return says_destroyed(event); }
+
+void window_destroyed()
+{
+    std::fputs("catalogue: the window was closed by the display\n", stderr);
+    std::fflush(stdout);
+    std::exit(3);
+}
+
+std::string no_display_reason(const char* sdl_error)
+{
+    const char* name = std::getenv("DISPLAY");
+    if (name && *name) {
+        if (Display* display = XOpenDisplay(name)) {
+            XCloseDisplay(display);
+        } else {
+            return std::string("cannot open the X display ") + name;
+        }
+    }
+    return std::string("no X11 or Wayland display (SDL: ") + sdl_error + ")";
 }
 
 void display_closed()

@@ -5,6 +5,8 @@
 
 #include <SDL.h>
 
+#include <string>
+
 namespace frontends {
 
 // Whether the user named SDL's video driver (SDL_VIDEODRIVER).
@@ -51,5 +53,21 @@ bool display_was_lost(SDL_Window* window);
 
 // "catalogue: the display closed" on standard error; exit status 3.
 [[noreturn]] void display_closed();
+
+// From now on, `window` destroyed under the program (by another X client:
+// `xdotool windowclose`) comes as an SDL_SYSWMEVENT that
+// window_was_destroyed() tells; no other window system event is queued as
+// one. On X11; elsewhere nobody but the program destroys its window.
+void hear_of_destruction(SDL_Window* window);
+bool window_was_destroyed(const SDL_Event& event);
+
+// "catalogue: the window was closed by the display" on standard error; exit
+// status 3. Without the window nothing can be typed or shown any more.
+[[noreturn]] void window_destroyed();
+
+// Why SDL found no display when the user named no driver: the X display
+// DISPLAY names, when it cannot be opened ("cannot open the X display :5"),
+// else SDL's own words.
+std::string no_display_reason(const char* sdl_error);
 
 }  // namespace frontends

@@ -10,6 +10,7 @@ void PrintTo(const PictureRect& r, std::ostream* os)
 {
     *os << r.width << "x" << r.height << "+" << r.x << "+" << r.y;
 }
+void PrintTo(const WindowSize& s, std::ostream* os) { *os << s.width << "x" << s.height; }
 }  // namespace frontends
 
 namespace {
@@ -62,21 +63,53 @@ INSTANTIATE_TEST_SUITE_P(
         FitCase{fit, 0, 480, {0, 0, 0, 0}},
         FitCase{integer, 640, 0, {0, 0, 0, 0}}));
 
-struct ScaleCase {
-    int width, height, expected;
+struct OpeningCase {
+    frontends::ScaleMode mode;
+    int area_width, area_height, frame_width, frame_height;
+    frontends::WindowSize expected;
 };
 
-class WholeScaleTest : public ::testing::TestWithParam<ScaleCase> {};
-
-TEST_P(WholeScaleTest, LargestThatFitsAtLeastOne)
+void PrintTo(const OpeningCase& c, std::ostream* os)
 {
-    EXPECT_EQ(frontends::whole_scale(GetParam().width, GetParam().height), GetParam().expected);
+    *os << (c.mode == fit ? "fit " : "integer ") << c.area_width << "x" << c.area_height
+        << " frame " << c.frame_width << "x" << c.frame_height;
 }
 
-INSTANTIATE_TEST_SUITE_P(Areas, WholeScaleTest,
-                         ::testing::Values(ScaleCase{1280, 1024, 2}, ScaleCase{1920, 1050, 2},
-                                           ScaleCase{1920, 1440, 3}, ScaleCase{3840, 2100, 4},
-                                           ScaleCase{1279, 1024, 1}, ScaleCase{640, 480, 1},
-                                           ScaleCase{600, 400, 1}, ScaleCase{0, 0, 1}));
+class OpeningSizeTest : public ::testing::TestWithParam<OpeningCase> {};
+
+TEST_P(OpeningSizeTest, LargestStepWhoseFramedWindowFits)
+{
+    const OpeningCase& c = GetParam();
+    const frontends::WindowSize got =
+        frontends::opening_size(c.area_width, c.area_height, c.frame_width, c.frame_height, c.mode);
+    EXPECT_EQ(got, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Desktops, OpeningSizeTest,
+    ::testing::Values(
+        // Half steps: 1.5x on a laptop's screen, 2x on full HD, 2.5x and 3x above.
+        OpeningCase{fit, 1366, 768, 0, 0, {960, 720}},
+        OpeningCase{fit, 1920, 1080, 0, 0, {1280, 960}},
+        OpeningCase{fit, 1920, 1200, 0, 0, {1600, 1200}},
+        OpeningCase{fit, 2560, 1440, 0, 0, {1920, 1440}},
+        OpeningCase{fit, 3840, 2160, 0, 0, {2880, 2160}},
+        OpeningCase{fit, 1280, 1024, 0, 0, {1280, 960}},
+        // A panel and a title bar take their share: one step down.
+        OpeningCase{fit, 1920, 1050, 0, 0, {1280, 960}},
+        OpeningCase{fit, 1366, 719, 0, 0, {640, 480}},
+        OpeningCase{fit, 1920, 1200, 2, 30, {1280, 960}},
+        OpeningCase{fit, 1280, 960, 0, 1, {960, 720}},
+        OpeningCase{fit, 960, 720, 0, 0, {960, 720}},
+        OpeningCase{fit, 959, 720, 0, 0, {640, 480}},
+        // Whole steps only with integer scaling.
+        OpeningCase{integer, 1366, 768, 0, 0, {640, 480}},
+        OpeningCase{integer, 1920, 1200, 0, 0, {1280, 960}},
+        OpeningCase{integer, 3840, 2160, 0, 0, {2560, 1920}},
+        // Never below the screen's own size, even where that does not fit.
+        OpeningCase{fit, 800, 600, 10, 40, {640, 480}},
+        OpeningCase{fit, 600, 400, 0, 0, {640, 480}},
+        OpeningCase{integer, 0, 0, 0, 0, {640, 480}},
+        OpeningCase{fit, 100, 100, 500, 500, {640, 480}}));
 
 }  // namespace

@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {"WAYLAND_DISPLAY", nullptr},
                    {"XDG_RUNTIME_DIR", nullptr},
                    {"SDL_VIDEODRIVER", nullptr}},
-                  with_screenshot, "not available"},
+                  with_screenshot, "cannot open the X display :8191"},
         NoDisplay{"OffscreenDriverAskedFor",
                   {{"DISPLAY", absent_display}, {"SDL_VIDEODRIVER", "offscreen"}},
                   with_screenshot, "'offscreen'"},

@@ -64,7 +64,7 @@ bool x_tools_present(std::string& missing)
     return true;
 }
 
-XServer::XServer()
+XServer::XServer(const std::string& screen)
 {
     int ready[2];
     if (pipe(ready) != 0)
@@ -75,7 +75,7 @@ XServer::XServer()
         // -displayfd: the server picks a free display and tells its number.
         const std::string fd = std::to_string(ready[1]);
         std::freopen("/dev/null", "w", stderr);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
                "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
         _exit(127);
     }

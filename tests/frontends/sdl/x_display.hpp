@@ -12,10 +12,12 @@ namespace testing_support {
 bool x_tools_present(std::string& missing);
 
 // An Xvfb server of its own on a free display number, DISPLAY set to it for
-// this process and its children while it runs.
+// this process and its children while it runs; its screen `screen` as Xvfb
+// takes it (WIDTHxHEIGHTxDEPTH).
 class XServer {
 public:
-    XServer();  // throws std::runtime_error when the server does not come up
+    // Throws std::runtime_error when the server does not come up.
+    explicit XServer(const std::string& screen = "1280x1024x24");
     ~XServer();
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;

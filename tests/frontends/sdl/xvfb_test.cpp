@@ -2,6 +2,7 @@
 // would (XTEST: the keys come from the server's keyboard, not sent to the
 // window), looked at with xwd.
 #include "frontends/sdl/window_fit.hpp"
+#include "frontends/sdl/window_message.hpp"
 #include "tests/frontends/sdl/reference_scale.hpp"
 #include "tests/support/png_read.hpp"
 #include "tests/support/reference.hpp"
@@ -21,6 +22,7 @@
 #include <cstdlib>
 #include <initializer_list>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -118,6 +120,30 @@ protected:
     {
         ASSERT_EQ(run_shell("xdotool key --delay 20 " + keys), 0);
     }
+
+    // The window's title as it stands.
+    std::string title()
+    {
+        std::string name;
+        EXPECT_EQ(run_shell("xdotool getwindowname " + std::to_string(window_), name), 0);
+        if (!name.empty() && name.back() == '\n')
+            name.pop_back();
+        return name;
+    }
+
+    // Waits until the window's title is `want`; the title last seen.
+    std::string wait_for_title(const std::string& want)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + patience;
+        std::string seen = title();
+        while (seen != want && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(50ms);
+            seen = title();
+        }
+        return seen;
+    }
+
+    bool still_running() const { return waitpid(pid_, nullptr, WNOHANG) == 0; }
 
     // The program's exit status once it ended; -1 when it did not end in time.
     int exit_status()
@@ -243,6 +269,18 @@ protected:
         return false;
     }
 
+    // The window rows a message band takes with `picture` in a window
+    // `height` tall: below the picture where there is room, else over its
+    // top rows (and the softened row after them).
+    static Rows band_rows(const frontends::PictureRect& picture, int height)
+    {
+        const frontends::BorderPlace place = frontends::place_message(picture, height);
+        if (place.fits)
+            return {place.rect.y, place.rect.height};
+        return {picture.y, (frontends::message_band_height * picture.height + gfx::screen_height - 1) /
+                                   gfx::screen_height + 1};
+    }
+
     std::unique_ptr<XServer> server_;
     const ScratchDir dir_;
     pid_t pid_ = -1;
@@ -309,10 +347,20 @@ class WindowEndingTest : public WindowTest, public ::testing::WithParamInterface
 TEST_P(WindowEndingTest, EndsLikeXWhileAnEntryWaits)
 {
     open_window({"--screenshot", "window.png"});
+    // An entry added: saved before the close button, which then closes at
+    // once; left unsaved for the signals, which never ask.
+    const bool save = GetParam().signal == 0;
+    type("n1");
+    key("Return Return Return Return Return Return");
+    if (save)
+        type("s");
     type("n12");
     // The entry took the keys once its screen is in the window.
-    const std::string want = key_script_screenshot("n12");
+    const std::string want =
+        key_script_screenshot(std::string("n1\r\r\r\r\r\r") + (save ? "s" : "") + "n12");
     ASSERT_EQ(wait_for_picture(read_png(want), 1280, 960, {0, 0, 1280, 960}), 0u);
+    const std::string state = save ? "catalogue" : "catalogue (not saved)";
+    ASSERT_EQ(wait_for_title(state), state);
     if (GetParam().signal)
         kill(pid_, GetParam().signal);
     else
@@ -320,12 +368,93 @@ TEST_P(WindowEndingTest, EndsLikeXWhileAnEntryWaits)
     ASSERT_EQ(exit_status(), 0) << read_file(dir_.path("err"));
     expect_same_screen(dir_.path("window.png"), want);
     EXPECT_EQ(read_file(dir_.path("out")), "");
+    EXPECT_EQ(read_file(dir_.path("err")), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, WindowEndingTest,
                          ::testing::Values(Ending{"CloseButton", 0}, Ending{"Sigterm", SIGTERM},
-                                           Ending{"Sigint", SIGINT}),
+                                           Ending{"Sigint", SIGINT}, Ending{"Sighup", SIGHUP}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Started as nohup starts it, with SIGHUP ignored: the hang-up stays ignored.
+TEST_F(WindowTest, SighupIgnoredAtStartStaysIgnored)
+{
+    struct IgnoredHangUp {
+        struct sigaction old {};
+        IgnoredHangUp()
+        {
+            struct sigaction ignore {};
+            ignore.sa_handler = SIG_IGN;
+            sigaction(SIGHUP, &ignore, &old);
+        }
+        ~IgnoredHangUp() { sigaction(SIGHUP, &old, nullptr); }
+    };
+    {
+        const IgnoredHangUp nohup;
+        open_window({"--screenshot", "window.png"});
+    }
+    kill(pid_, SIGHUP);
+    type("n1");
+    key("Return Return Return Return Return Return");
+    EXPECT_EQ(wait_for_title("catalogue (not saved)"), "catalogue (not saved)");
+    type("x");
+    ASSERT_EQ(exit_status(), 0);
+    expect_same_screen(dir_.path("window.png"), key_script_screenshot("n1\r\r\r\r\r\rx"));
+}
+
+TEST_F(WindowTest, UnsavedTableAsksOnTheFirstClose)
+{
+    const std::string question = "Not saved: close the window again to leave without saving";
+    open_window({"--screenshot", "window.png"});
+    EXPECT_EQ(title(), "catalogue");
+    type("n1");
+    key("Return Return Return Return Return Return");
+    ASSERT_EQ(wait_for_title("catalogue (not saved)"), "catalogue (not saved)");
+
+    // The first close asks, in the title and the window's band, and the
+    // window stays.
+    close_window(window_);
+    const std::string asked = "catalogue (not saved) - " + question;
+    EXPECT_EQ(wait_for_title(asked), asked);
+    EXPECT_TRUE(wait_for_band(0, 2, question));
+    EXPECT_TRUE(still_running());
+    // A key the program reads takes the question away, and the program
+    // has it: the next close asks again.
+    type("q");
+    EXPECT_EQ(wait_for_title("catalogue (not saved)"), "catalogue (not saved)");
+    close_window(window_);
+    EXPECT_EQ(wait_for_title(asked), asked);
+    EXPECT_TRUE(still_running());
+    // A second close while it is asked closes the window.
+    close_window(window_);
+    ASSERT_EQ(exit_status(), 0) << read_file(dir_.path("err"));
+    EXPECT_EQ(read_file(dir_.path("err")), "");
+    EXPECT_FALSE(std::filesystem::exists(dir_.path("data.dat")));
+    // The question was never drawn into the program's screen.
+    expect_same_screen(dir_.path("window.png"), key_script_screenshot("n1\r\r\r\r\r\rq"));
+}
+
+TEST_F(WindowTest, TitleSaysWhileTheTableIsNotSaved)
+{
+    open_window();
+    EXPECT_EQ(title(), "catalogue");
+    type("n1");
+    key("Return Return Return Return Return Return");
+    EXPECT_EQ(wait_for_title("catalogue (not saved)"), "catalogue (not saved)");
+    type("s");
+    EXPECT_EQ(wait_for_title("catalogue"), "catalogue");
+    // Deleting the entry again: an empty table differs from the one saved.
+    type("d0");
+    key("Return");
+    EXPECT_EQ(wait_for_title("catalogue (not saved)"), "catalogue (not saved)");
+    // With a message, both: a save that fails says why.
+    ASSERT_EQ(run_shell("rm " + dir_.path("data.dat") + " && mkdir " + dir_.path("data.dat")), 0);
+    type("s");
+    const std::string failed = "catalogue (not saved) - Cannot open output file. (Is a directory)";
+    EXPECT_EQ(wait_for_title(failed), failed);
+    type("x");
+    EXPECT_EQ(exit_status(), 0);
+}
 
 TEST_F(WindowTest, ShowsTheScreenSharpAndWholeAtEverySize)
 {
@@ -359,15 +488,24 @@ TEST_F(WindowTest, IntegerScaleAndCtrlF11SwitchingIt)
         {1000, 600, {180, 60, 640, 480}},
         {1200, 700, {280, 110, 640, 480}},
     });
+    // Each switch says the mode now on, in the title and the window.
     key("ctrl+F11");
-    EXPECT_EQ(wait_for_picture(start, 1200, 700, {133, 0, 933, 700}), 0u);
+    EXPECT_EQ(wait_for_title("catalogue - Scaling: fit"), "catalogue - Scaling: fit");
+    const frontends::PictureRect fit{133, 0, 933, 700}, whole{280, 110, 640, 480};
+    EXPECT_EQ(wait_for_picture(start, 1200, 700, fit, band_rows(fit, 700)), 0u);
     key("ctrl+F11");
-    EXPECT_EQ(wait_for_picture(start, 1200, 700, {280, 110, 640, 480}), 0u);
+    EXPECT_EQ(wait_for_title("catalogue - Scaling: whole multiples"),
+              "catalogue - Scaling: whole multiples");
+    EXPECT_EQ(wait_for_picture(start, 1200, 700, whole, band_rows(whole, 700)), 0u);
+    // A key the program reads takes the message away.
+    type("q");
+    EXPECT_EQ(wait_for_title("catalogue"), "catalogue");
     expect_pictures(start, {{500, 400, {0, 12, 500, 375}}});
     type("x");
     ASSERT_EQ(exit_status(), 0);
-    // The program never saw Ctrl+F11.
-    expect_same_screen(dir_.path("window.png"), key_script_screenshot("x"));
+    // The program never saw Ctrl+F11, and standard error heard nothing.
+    expect_same_screen(dir_.path("window.png"), key_script_screenshot("qx"));
+    EXPECT_EQ(read_file(dir_.path("err")), "");
 }
 
 TEST_F(WindowTest, AltEnterFillsTheDisplayAndComesBack)
@@ -375,12 +513,19 @@ TEST_F(WindowTest, AltEnterFillsTheDisplayAndComesBack)
     const PngImage start = read_png(key_script_screenshot(""));
     open_window();
     EXPECT_EQ(wait_for_picture(start, 1280, 960, {0, 0, 1280, 960}), 0u);
+    // Each switch says the mode now on, in the title and the window.
     key("alt+Return");
-    EXPECT_EQ(wait_for_picture(start, 1280, 1024, {0, 32, 1280, 960}), 0u);
+    EXPECT_EQ(wait_for_title("catalogue - Full screen"), "catalogue - Full screen");
+    const frontends::PictureRect full{0, 32, 1280, 960}, windowed{0, 0, 1280, 960};
+    EXPECT_EQ(wait_for_picture(start, 1280, 1024, full, band_rows(full, 1024)), 0u);
+    EXPECT_TRUE(wait_for_band(band_rows(full, 1024).first, 2, "Full screen"));
     key("alt+Return");
-    EXPECT_EQ(wait_for_picture(start, 1280, 960, {0, 0, 1280, 960}), 0u);
+    EXPECT_EQ(wait_for_title("catalogue - Window"), "catalogue - Window");
+    EXPECT_EQ(wait_for_picture(start, 1280, 960, windowed, band_rows(windowed, 960)), 0u);
+    EXPECT_TRUE(wait_for_band(0, 2, "Window"));
     type("x");
     EXPECT_EQ(exit_status(), 0);
+    EXPECT_EQ(read_file(dir_.path("err")), "");
 }
 
 TEST_F(WindowTest, UncoveredWindowShowsItsPictureAgain)
@@ -453,6 +598,45 @@ TEST_F(WindowTest, LostDisplayEndsWithStatus3)
     EXPECT_EQ(read_file(dir_.path("err")), "catalogue: the display closed\n");
     EXPECT_EQ(read_file(dir_.path("out")), "");
 }
+
+TEST_F(WindowTest, WindowDestroyedUnderTheProgramEndsWithStatus3)
+{
+    open_window();
+    type("n12");
+    // Another client destroys the window (a window manager's "kill", a
+    // script), while the program waits for a key.
+    ASSERT_EQ(run_shell("xdotool windowclose " + std::to_string(window_)), 0);
+    EXPECT_EQ(exit_status(), 3);
+    EXPECT_EQ(read_file(dir_.path("err")), "catalogue: the window was closed by the display\n");
+    EXPECT_EQ(read_file(dir_.path("out")), "");
+}
+
+struct Desktop {
+    const char* screen;  // as Xvfb takes it
+    int width, height;   // the window's first size
+};
+
+void PrintTo(const Desktop& d, std::ostream* os) { *os << d.screen; }
+
+class WindowOpeningTest : public WindowTest, public ::testing::WithParamInterface<Desktop> {};
+
+TEST_P(WindowOpeningTest, OpensAtTheLargestHalfStepThatFits)
+{
+    server_.reset();
+    server_ = std::make_unique<XServer>(GetParam().screen);
+    const PngImage start = read_png(key_script_screenshot(""));
+    open_window();
+    const int width = GetParam().width, height = GetParam().height;
+    EXPECT_EQ(wait_for_picture(start, width, height, {0, 0, width, height}), 0u);
+    type("x");
+    EXPECT_EQ(exit_status(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, WindowOpeningTest,
+                         ::testing::Values(Desktop{"1366x768x24", 960, 720},
+                                           Desktop{"1920x1080x24", 1280, 960},
+                                           Desktop{"1024x768x24", 960, 720},
+                                           Desktop{"800x600x24", 640, 480}));
 
 }  // namespace
 
