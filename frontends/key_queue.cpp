@@ -38,11 +38,11 @@ void KeyQueue::push(Entry entry)
 std::optional<KeyQueue::Next> KeyQueue::pop()
 {
     for (;;) {
-        if (pasted_at_ < pasted_.size())
-            return Next{Next::Kind::key, static_cast<std::uint8_t>(pasted_[pasted_at_++])};
-        if (!pasted_message_.empty()) {
-            message_.swap(pasted_message_);
-            pasted_message_.clear();
+        if (pasted_at_ < paste_.codes.size())
+            return Next{Next::Kind::key, static_cast<std::uint8_t>(paste_.codes[pasted_at_++])};
+        if (!paste_told_) {
+            paste_told_ = true;
+            message_ = paste_.message();
             return Next{Next::Kind::message, 0};
         }
         if (count_ == 0)
@@ -69,11 +69,10 @@ std::optional<KeyQueue::Next> KeyQueue::pop()
 // Decided now, as the program stands: a prompt waiting, so many entries.
 void KeyQueue::take_paste()
 {
-    const PasteOutcome outcome = type_paste(pastes_.front(), prompt_waiting_, entries_);
+    paste_ = type_paste(pastes_.front(), prompt_waiting_, entries_);
     pastes_.pop_front();
-    pasted_ = outcome.codes;
     pasted_at_ = 0;
-    pasted_message_ = outcome.message();
+    paste_told_ = false;
 }
 
 }  // namespace frontends

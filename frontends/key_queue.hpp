@@ -17,6 +17,8 @@
 // may push past it. Nothing is allocated per key.
 #pragma once
 
+#include "frontends/paste.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -71,6 +73,8 @@ public:
 
     // The text of the latest message pop gave, until the next pop.
     std::string_view message() const { return message_; }
+    // What the latest paste taken did (its message in parts).
+    const PasteOutcome& last_paste() const { return paste_; }
 
 private:
     enum class EntryKind : std::uint8_t { key, action, paste };
@@ -87,9 +91,9 @@ private:
     bool prompt_waiting_ = false;
     std::size_t entries_ = 0;
     std::deque<std::string> pastes_;  // the texts of the ring's paste entries, in order
-    std::string pasted_;              // the codes of the paste being read
+    PasteOutcome paste_;              // the latest paste taken, its codes being read
     std::size_t pasted_at_ = 0;
-    std::string pasted_message_;      // said once pasted_ is read
+    bool paste_told_ = true;          // its message was given
     std::string message_;
 };
 

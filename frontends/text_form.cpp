@@ -34,4 +34,23 @@ std::string table_as_text(std::span<const gfx::RowText> rows)
     return out;
 }
 
+void KeptTable::keep(std::span<const gfx::RowText> rows)
+{
+    if (rows_.size() < rows.size())
+        rows_.resize(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        for (std::size_t f = 0; f < 6; ++f)
+            rows_[i][f].assign(rows[i].fields[f]);
+    count_ = rows.size();
+}
+
+std::string KeptTable::text() const
+{
+    std::vector<gfx::RowText> rows(count_);
+    for (std::size_t i = 0; i < count_; ++i)
+        for (std::size_t f = 0; f < 6; ++f)
+            rows[i].fields[f] = rows_[i][f];
+    return table_as_text(rows);
+}
+
 }  // namespace frontends
