@@ -32,7 +32,7 @@ constexpr int status_no_window = 255;
 
 const char usage_text[] =
     "Usage: catalogue [--keys FILE|-] [--record FILE] [--screenshot FILE.png]\n"
-    "                 [--scale=fit|integer]\n"
+    "                 [--scale=fit|integer] [--import FILE] [--export FILE]\n"
     "       catalogue -h | --help | --version\n"
     "\n"
     "Keeps a catalogue of up to 35 product entries on a 640 x 480, 16-colour screen.\n"
@@ -46,6 +46,10 @@ const char usage_text[] =
     "                     reads it (FILE is created or emptied first); --keys FILE\n"
     "                     replays the session\n"
     "  --screenshot FILE  write the screen as a PNG when the program stops reading keys\n"
+    "  --import FILE      type the rows of FILE (TSV, or CSV with ';' or ',') as\n"
+    "                     entries before the first key\n"
+    "  --export FILE      write the table to FILE as UTF-8 TSV when the program\n"
+    "                     stops reading keys\n"
     "  --scale=fit|integer  how the window's picture grows: fit (the default) the\n"
     "                     largest size that fits, drawn sharp; integer whole\n"
     "                     multiples of 640 x 480 only\n"
@@ -64,9 +68,17 @@ const char usage_text[] =
     "  Alt+Enter toggle fullscreen (window)\n"
     "  Ctrl+F5   save a screenshot as catalogue-NNN.png (window)\n"
     "  Ctrl+F11  switch the scaling between fit and integer (window)\n"
+    "  Ctrl+Shift+C  copy the table as text (window)\n"
+    "  Ctrl+Shift+V, Shift+Insert  paste text: its rows as entries, or its first\n"
+    "            line into the prompt that waits (window; a middle click pastes\n"
+    "            the selection)\n"
     "\n"
-    "Exit status: 0 done; 1 the screenshot, the keys or standard output failed;\n"
-    "2 bad usage; 3 the window's display closed; 255 no window could be opened.\n";
+    "On a keyboard layout of another script (Russian), the keys of N, D, Q, Y, F,\n"
+    "S and X give their commands while no prompt waits (window).\n"
+    "\n"
+    "Exit status: 0 done; 1 the screenshot, the export, the keys or standard\n"
+    "output failed; 2 bad usage; 3 the window's display closed; 255 no window\n"
+    "could be opened.\n";
 
 // Prints `text` on standard output and checks that it got there, as GNU
 // tools check their output at exit (a full disk, a closed pipe).
