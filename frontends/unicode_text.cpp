@@ -16,8 +16,14 @@ constexpr char32_t hangul_base = 0xAC00, jamo_l = 0x1100, jamo_v = 0x1161, jamo_
 constexpr char32_t jamo_l_count = 19, jamo_v_count = 21, jamo_t_count = 28;
 constexpr char32_t hangul_count = jamo_l_count * jamo_v_count * jamo_t_count;
 
+// Below U+0300 no character is a combining mark, and none is the second of
+// a pair NFC composes; below U+00C0 none decomposes.
+constexpr char32_t first_mark = 0x300, first_decomposed = 0xC0;
+
 std::uint8_t combining_class(char32_t c)
 {
+    if (c < first_mark)
+        return 0;
     const unicode::CombiningClass* begin = unicode::combining_classes;
     const unicode::CombiningClass* end = begin + unicode::combining_class_count;
     const auto* found = std::upper_bound(
@@ -30,6 +36,8 @@ std::uint8_t combining_class(char32_t c)
 
 const unicode::Decomposition* decomposition(char32_t c)
 {
+    if (c < first_decomposed)
+        return nullptr;
     const unicode::Decomposition* begin = unicode::decompositions;
     const unicode::Decomposition* end = begin + unicode::decomposition_count;
     const auto* found = std::lower_bound(
@@ -40,6 +48,8 @@ const unicode::Decomposition* decomposition(char32_t c)
 // The character NFC makes of the two, or 0.
 char32_t composed(char32_t first, char32_t second)
 {
+    if (second < first_mark)
+        return 0;
     if (first >= jamo_l && first < jamo_l + jamo_l_count && second >= jamo_v &&
         second < jamo_v + jamo_v_count)
         return hangul_base + ((first - jamo_l) * jamo_v_count + (second - jamo_v)) * jamo_t_count;
@@ -220,15 +230,32 @@ std::string nfc(std::string_view utf8)
     return out;
 }
 
+namespace {
+
+// The code page's byte of a character it has, else 0 (or NUL itself).
+std::uint8_t own_byte(char32_t c)
+{
+    if (c < 0x80)
+        return static_cast<std::uint8_t>(c);
+    // А-п and р-я, most of what is typed beyond ASCII, are two runs.
+    if (c >= 0x410 && c <= 0x43F)
+        return static_cast<std::uint8_t>(0x80 + (c - 0x410));
+    if (c >= 0x440 && c <= 0x44F)
+        return static_cast<std::uint8_t>(0xE0 + (c - 0x440));
+    for (std::size_t i = 0; i < 128; ++i)
+        if (unicode::cp866_high[i] == c)
+            return static_cast<std::uint8_t>(0x80 + i);
+    return 0;
+}
+
+}  // namespace
+
 std::uint8_t cp866_byte(char32_t c, bool& replaced)
 {
     replaced = false;
     for (char32_t base = c;;) {
-        if (base < 0x80)
-            return static_cast<std::uint8_t>(base);
-        for (std::size_t i = 0; i < 128; ++i)
-            if (unicode::cp866_high[i] == base)
-                return static_cast<std::uint8_t>(0x80 + i);
+        if (const std::uint8_t byte = own_byte(base); byte != 0 || base == 0)
+            return byte;
         const unicode::Decomposition* d = decomposition(base);
         if (!d)
             break;
