@@ -100,6 +100,18 @@ char32_t composed(char32_t first, char32_t second)
                        unicode::wide_decompositions, first, second);
 }
 
+// Whether a character of class `cls` can be the second of a pair NFC composes.
+bool may_compose_onto(char32_t c, std::uint8_t cls)
+{
+    if (cls != 0)
+        return true;
+    if ((c >= jamo_v && c < jamo_v + jamo_v_count) || (c > jamo_t && c < jamo_t + jamo_t_count))
+        return true;
+    return c >= first_mark && std::binary_search(unicode::composing_starters,
+                                                 unicode::composing_starters + unicode::composing_starter_count,
+                                                 std::uint32_t{c});
+}
+
 void decompose(char32_t c, std::u32string& out)
 {
     if (c >= hangul_base && c < hangul_base + hangul_count) {
@@ -250,8 +262,8 @@ std::string nfc(std::string_view utf8)
     int last_class = combining_class(chars[0]) == 0 ? 0 : 256;
     for (std::size_t i = 1; i < chars.size(); ++i) {
         const char32_t c = chars[i];
-        const int cls = combining_class(c);
-        const char32_t joined = composed(chars[starter], c);
+        const std::uint8_t cls = combining_class(c);
+        const char32_t joined = may_compose_onto(c, cls) ? composed(chars[starter], c) : 0;
         if (joined != 0 && (last_class < cls || last_class == 0)) {
             chars[starter] = joined;
             continue;
