@@ -71,6 +71,8 @@ public:
     bool prompt_waiting() const { return prompt_waiting_; }
     // How many entries the table holds (the program showed its rows).
     void table_shown(std::size_t entries) { entries_ = entries; }
+    // How many characters the prompt's line holds (the program showed it).
+    void typed_shown(std::size_t characters) { typed_ = characters; }
 
     // The text of the latest message pop gave, until the next pop.
     std::string_view message() const { return message_; }
@@ -90,7 +92,7 @@ private:
     std::vector<Entry> ring_;  // its size a power of two
     std::size_t first_ = 0, count_ = 0;
     bool prompt_waiting_ = false;
-    std::size_t entries_ = 0;
+    std::size_t entries_ = 0, typed_ = 0;
     std::deque<std::string> pastes_;  // the texts of the ring's paste entries, in order
     PasteOutcome paste_;              // the latest paste taken, its codes being read
     std::size_t pasted_at_ = 0;

@@ -52,6 +52,7 @@ public:
         show_in_window(text, reason);
     }
     void show_prompt(std::string_view prompt) override { pending_.prompt_shown(!prompt.empty()); }
+    void show_typed(std::string_view line) override { pending_.typed_shown(line.size()); }
     void show_table(std::span<const gfx::RowText> rows) override
     {
         pending_.table_shown(rows.size());

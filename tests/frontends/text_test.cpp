@@ -268,6 +268,11 @@ TEST(TypePaste, WhileAPromptWaitsTheFirstLineWithoutEnter)
     const frontends::PasteOutcome cut = frontends::type_paste(std::string(35, 'x'), true, 35);
     EXPECT_EQ(cut.codes, std::string(30, 'x'));
     EXPECT_EQ(cut.message(), "Pasted 30 characters; 5 characters left out: a line takes 30");
+
+    // The line holds 27 already: room for three.
+    const frontends::PasteOutcome rest = frontends::type_paste("abcde", true, 0, 27);
+    EXPECT_EQ(rest.codes, "abc");
+    EXPECT_EQ(rest.message(), "Pasted 3 characters; 2 characters left out: a line takes 30");
 }
 
 }  // namespace
