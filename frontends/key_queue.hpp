@@ -14,7 +14,8 @@
 //
 // A ring that grows when full: the window keeps to room() and leaves further
 // events in the window system's queue; the page, which has no other queue,
-// may push past it. Nothing is allocated per key.
+// may push past it. Nothing is allocated per key (a paste holds its text and
+// the codes it types).
 #pragma once
 
 #include "frontends/paste.hpp"
