@@ -70,7 +70,7 @@ std::optional<KeyQueue::Next> KeyQueue::pop()
 void KeyQueue::take_paste()
 {
     paste_ = type_paste(pastes_.front(), prompt_waiting_, entries_, typed_);
-    pastes_.pop_front();
+    pastes_.erase(pastes_.begin());
     pasted_at_ = 0;
     paste_told_ = false;
 }

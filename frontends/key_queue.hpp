@@ -22,7 +22,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -94,7 +93,9 @@ private:
     std::size_t first_ = 0, count_ = 0;
     bool prompt_waiting_ = false;
     std::size_t entries_ = 0, typed_ = 0;
-    std::deque<std::string> pastes_;  // the texts of the ring's paste entries, in order
+    // The texts of the ring's paste entries, in order: a few at most (a
+    // vector: std::deque would cost the page 2 KB).
+    std::vector<std::string> pastes_;
     PasteOutcome paste_;              // the latest paste taken, its codes being read
     std::size_t pasted_at_ = 0;
     bool paste_told_ = true;          // its message was given
