@@ -30,7 +30,10 @@ catalogue_package_packages=(dpkg-dev file)
 # AppStream metainfo by appstreamcli, the hardening by devscripts'
 # hardening-check); the web
 # page's tests in Chromium, driven by Playwright from npm (which fetches it
-# over HTTPS), and the Nu HTML Checker's Java runtime; GNU time for the benchmarks' peak memory.
+# over HTTPS), and the Nu HTML Checker's Java runtime; GNU time for the
+# benchmarks' peak memory; Unicode's data files, which the code page 866
+# tables and NFC are checked against (bzip2 unpacks its normalization test),
+# and xclip, which reads and fills the window's clipboard.
 catalogue_test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
@@ -39,6 +42,7 @@ catalogue_test_packages=(
   man-db desktop-file-utils lintian python3-debian appstream devscripts
   chromium ca-certificates curl default-jre-headless
   time
+  unicode-data bzip2 xclip
 )
 command -v npm >/dev/null || catalogue_test_packages+=(npm)
 

@@ -7,6 +7,7 @@
 #include "frontends/recording.hpp"
 #include "frontends/replay.hpp"
 #include "frontends/script/key_script.hpp"
+#include "frontends/text_file.hpp"
 #include "graphics/frontend.hpp"
 #include "graphics/graphics.hpp"
 
@@ -28,6 +29,7 @@ namespace {
 
 constexpr int status_ok = 0;
 constexpr int status_screenshot_failed = 1;
+constexpr int status_export_failed = 1;
 constexpr int status_keys_unreadable = 1;
 constexpr int status_output_failed = 1;
 constexpr int status_usage = 2;
@@ -36,6 +38,7 @@ constexpr int status_no_window = 255;
 const char usage_text[] =
     "Usage: catalogue [--keys FILE|-] [--record FILE] [--screenshot FILE.png]\n"
     "                 [--scale=fit|integer] [--resume[=FILE]] [--no-journal]\n"
+    "                 [--import FILE] [--export FILE]\n"
     "       catalogue -h | --help | --version\n"
     "\n"
     "Keeps a catalogue of up to 35 product entries on a 640 x 480, 16-colour screen.\n"
@@ -49,6 +52,10 @@ const char usage_text[] =
     "                     reads it (FILE is emptied once the session starts);\n"
     "                     --keys FILE replays the session\n"
     "  --screenshot FILE  write the screen as a PNG when the program stops reading keys\n"
+    "  --import FILE      type the rows of FILE (TSV, or CSV with ';' or ',') as\n"
+    "                     entries before the first key\n"
+    "  --export FILE      write the table to FILE as UTF-8 TSV when the program\n"
+    "                     stops reading keys\n"
     "  --scale=fit|integer  how the window's picture grows: fit (the default) the\n"
     "                     largest size that fits, drawn sharp; integer whole\n"
     "                     multiples of 640 x 480 only\n"
@@ -72,6 +79,10 @@ const char usage_text[] =
     "  Alt+Enter toggle fullscreen (window)\n"
     "  Ctrl+F5   save a screenshot as catalogue-NNN.png (window)\n"
     "  Ctrl+F11  switch the scaling between fit and integer (window)\n"
+    "  Ctrl+Shift+C  copy the table as text (window)\n"
+    "  Ctrl+Shift+V, Shift+Insert  paste text: its rows as entries, or its first\n"
+    "            line into the prompt that waits (window; a middle click pastes\n"
+    "            the selection)\n"
     "\n"
     "Journal: every key a window session reads goes to\n"
     "$XDG_STATE_HOME/catalogue/YYYYMMDD-HHMMSS-PID.keys (else\n"
@@ -79,13 +90,16 @@ const char usage_text[] =
     "So X, a closed window or a crash loses nothing: --resume brings the session\n"
     "back. --no-journal keeps none.\n"
     "\n"
+    "On a keyboard layout of another script (Russian), the keys of N, D, Q, Y, F,\n"
+    "S and X give their commands while no prompt waits (window).\n"
+    "\n"
     "The window's title says \"(not saved)\" while the table differs from what\n"
     "was last saved; then the first close of the window only asks, and a second\n"
     "close leaves without saving.\n"
     "\n"
     "Exit status: 0 done (also after SIGINT, SIGTERM or SIGHUP); 1 the screenshot,\n"
-    "the keys or standard output failed; 2 bad usage; 3 the window's display\n"
-    "closed or the window was destroyed; 255 no window could be opened.\n";
+    "the export, the keys or standard output failed; 2 bad usage; 3 the window's\n"
+    "display closed or the window was destroyed; 255 no window could be opened.\n";
 
 // Prints `text` on standard output and checks that it got there, as GNU
 // tools check their output at exit (a full disk, a closed pipe).
@@ -136,7 +150,8 @@ int main(int argc, char** argv)
     // then a failed write with its reason, not the program's silent end.
     std::signal(SIGPIPE, SIG_IGN);
 
-    enum { opt_keys = 1, opt_record, opt_screenshot, opt_scale, opt_help = 'h', opt_version };
+    enum { opt_keys = 1, opt_record, opt_screenshot, opt_scale, opt_import, opt_export,
+           opt_help = 'h', opt_version };
     enum { opt_resume = 200, opt_no_journal };
     static const option options[] = {
         {"keys", required_argument, nullptr, opt_keys},
@@ -147,6 +162,8 @@ int main(int argc, char** argv)
         {"scale", required_argument, nullptr, opt_scale},
         {"resume", optional_argument, nullptr, opt_resume},
         {"no-journal", no_argument, nullptr, opt_no_journal},
+        {"import", required_argument, nullptr, opt_import},
+        {"export", required_argument, nullptr, opt_export},
         {nullptr, 0, nullptr, 0},
     };
 
@@ -155,6 +172,8 @@ int main(int argc, char** argv)
     frontends::WindowOptions window_options;
     bool want_resume = false, keep_journal = true;
     std::optional<std::string> resume_file;  // --resume=FILE
+    std::string import_path, export_path;
+    bool want_import = false, want_export = false;
     opterr = 0;
     for (;;) {
         const int opt = getopt_long(argc, argv, ":h", options, nullptr);
@@ -188,6 +207,14 @@ int main(int argc, char** argv)
         case opt_no_journal:
             keep_journal = false;
             break;
+        case opt_import:
+            want_import = true;
+            import_path = file_name("--import", optarg);
+            break;
+        case opt_export:
+            want_export = true;
+            export_path = file_name("--export", optarg);
+            break;
         case opt_help:
             return print(usage_text);
         case opt_version:
@@ -211,6 +238,14 @@ int main(int argc, char** argv)
         std::string problem;
         if (!catalogue::keys_to_resume(resume_file, resumed, problem))
             usage_error(problem);
+    }
+
+    // Read before any window opens: a file that cannot be is bad usage.
+    std::string import_text;
+    if (want_import) {
+        std::string reason;
+        if (!frontends::read_text_file(import_path, import_text, reason))
+            usage_error("cannot read " + import_path + ": " + reason);
     }
 
     std::unique_ptr<gfx::Frontend> frontend;
@@ -249,10 +284,16 @@ int main(int argc, char** argv)
                          reason.c_str());
             return status_no_window;
         }
-        // Key scripts keep no journal: they are one already.
-        if (keep_journal)
-            frontend = catalogue::with_journal(std::move(frontend), resumed);
     }
+    // The imported rows are typed before the first key of the session (after
+    // a replay, which wraps this), and journalled and recorded as keys.
+    const frontends::TextImport* text_import = nullptr;
+    if (want_import || want_export)
+        frontend = frontends::with_text_files(std::move(frontend), want_import, std::move(import_text),
+                                              import_path, text_import);
+    // Key scripts keep no journal: they are one already.
+    if (!headless && keep_journal)
+        frontend = catalogue::with_journal(std::move(frontend), resumed);
     if (want_record) {
         auto recording = std::make_unique<frontends::Recording>(std::move(frontend), std::move(record));
         recording->begin_with(resumed);
@@ -275,6 +316,16 @@ int main(int argc, char** argv)
         });
 
     catalogue_main();
+    // The keys have stopped: the table as the program last showed it.
+    if (want_export) {
+        std::string reason;
+        const std::string table = text_import ? text_import->table_text() : std::string();
+        if (!frontends::write_text_file(export_path, table, reason)) {
+            std::fprintf(stderr, "catalogue: cannot write %s: %s\n", export_path.c_str(),
+                         reason.c_str());
+            status = status_export_failed;
+        }
+    }
     gfx::attach_frontend(nullptr);
     if (script && script->read_failed())
         status = status_keys_unreadable;
