@@ -49,13 +49,16 @@ std::optional<Key> key_for_dom_name(std::string_view name)
     return std::nullopt;
 }
 
-KeydownCodes codes_for_keydown(std::string_view key, std::string_view code, DomModifiers held)
+KeydownCodes codes_for_keydown(std::string_view key, std::string_view code, DomModifiers held,
+                               bool repeat)
 {
     if (held.meta)
         return {};
     const bool ctrl = held.ctrl && !held.alt_graph;
     if (const std::optional<Key> named = key_for_dom_name(key)) {
-        if ((*named == Key::Enter && held.alt) || (*named == Key::F5 && ctrl))
+        if (*named == Key::Enter && held.alt)
+            return {{}, true, !repeat};
+        if (*named == Key::F5 && ctrl)
             return {};
         return {codes_for(*named), !ctrl && !held.alt};
     }

@@ -100,6 +100,25 @@ TEST(WebKeys, TheWindowsOwnCombinationsGiveNothing)
     EXPECT_FALSE(prevented({"F5", "F5", ctrl}));
 }
 
+TEST(WebKeys, AltEnterTogglesTheFullScreenOncePerPress)
+{
+    using frontends::codes_for_keydown;
+    for (const char* code : {"Enter", "NumpadEnter"}) {
+        const frontends::KeydownCodes pressed = codes_for_keydown("Enter", code, alt);
+        EXPECT_TRUE(pressed.toggle_fullscreen) << code;
+        EXPECT_TRUE(pressed.prevent_default) << code;
+        const frontends::KeydownCodes repeated = codes_for_keydown("Enter", code, alt, true);
+        EXPECT_FALSE(repeated.toggle_fullscreen) << code;
+        EXPECT_TRUE(repeated.prevent_default) << code;
+    }
+    // Nothing else toggles it: Enter alone or with Ctrl, Alt with another key,
+    // Meta+Alt+Enter (the system's).
+    EXPECT_FALSE(codes_for_keydown("Enter", "Enter", none).toggle_fullscreen);
+    EXPECT_FALSE(codes_for_keydown("Enter", "Enter", ctrl).toggle_fullscreen);
+    EXPECT_FALSE(codes_for_keydown("F5", "F5", alt).toggle_fullscreen);
+    EXPECT_FALSE(codes_for_keydown("Enter", "Enter", {false, true, true, false}).toggle_fullscreen);
+}
+
 TEST(WebKeys, CtrlWithADigitOrAltWithALetterGivesNothing)
 {
     EXPECT_EQ(given({"1", "Digit1", ctrl}), Codes{});
