@@ -16,7 +16,7 @@ list(JOIN page_library_functions "','" page_library_functions)
 # page.js gives, the browser's own UTF-8 decoder, and no runtime shut down
 # after main (the front end's end is told by its destructor, in main).
 target_link_options(frontends_web INTERFACE
-  -Oz -sWASM_ASYNC_COMPILATION=0 -sMALLOC=emmalloc -sTEXTDECODER=2
+  -Oz -sWASM_ASYNC_COMPILATION=0 -sMALLOC=emmalloc -sTEXTDECODER=2 -sALLOW_MEMORY_GROWTH=1
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 "-sASYNCIFY_REMOVE=['${page_library_functions}']"
   -sENVIRONMENT=web -sEXIT_RUNTIME=0
   "-sINCOMING_MODULE_JS_API=['arguments','onRuntimeInitialized','onAbort','print','printErr','wasmBinary']"

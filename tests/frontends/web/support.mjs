@@ -116,6 +116,18 @@ export async function settled(page) {
   await page.evaluate(() => window.Module.whenWaiting());
 }
 
+// The page's journals in the browser's storage: this session's (`current`)
+// or the one before (`previous`), as { entries, ended, codes } or null.
+export async function storedJournal(page, which = 'current') {
+  const name = which === 'current' ? 'catalogue.journal' : 'catalogue.previous-journal';
+  const value = await page.evaluate(key => localStorage.getItem(key), name);
+  if (value === null)
+    return null;
+  const at = value.indexOf(';');
+  const [entries, ended] = value.slice(0, at).split(',').map(Number);
+  return { entries, ended: ended === 1, codes: Buffer.from(value.slice(at + 1), 'latin1') };
+}
+
 // The code page 866 byte of each character of `text`: ASCII as it is, the
 // Russian letters and some others from the code page's table.
 const others = { '░': 0xb0, '▒': 0xb1, '│': 0xb3, '┼': 0xc5, '═': 0xcd, 'Є': 0xf2, 'ї': 0xf5,
