@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the program and its benchmarks (preset default) and runs them all:
 # drawlist against its floor, whole headless sessions, peak memory of a
-# headless session, headless start-up against /bin/true, then the window
+# headless session, a 35-row paste, headless start-up against /bin/true, then the window
 # front end under Xvfb (bench/window.sh).
 #   bench/run.sh [--no-window]
 set -euo pipefail
@@ -46,6 +46,9 @@ start=$(date +%s%N)
 (cd "$dir" && cat keys | "$root/build/bin/catalogue" --keys - 2>/dev/null)
 end=$(date +%s%N)
 echo "through a pipe (--keys -): wall $(awk -v ns=$((end - start)) 'BEGIN { printf "%.1f", ns / 1e6 }') ms"
+
+echo "== a 35-row paste to its last frame against the same keys typed ahead"
+build/bench/bench_paste "${repeat[@]}"
 
 echo "== headless start-up (start, frame and X) and peak memory against /bin/true"
 build/bench/startup_bench build/bin/catalogue

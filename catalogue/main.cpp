@@ -5,6 +5,8 @@
 #include "frontends/png_file.hpp"
 #include "frontends/recording.hpp"
 #include "frontends/script/key_script.hpp"
+#include "frontends/text_file.hpp"
+#include "frontends/text_import.hpp"
 #include "graphics/frontend.hpp"
 #include "graphics/graphics.hpp"
 
@@ -22,6 +24,7 @@ namespace {
 
 constexpr int status_ok = 0;
 constexpr int status_screenshot_failed = 1;
+constexpr int status_export_failed = 1;
 constexpr int status_keys_unreadable = 1;
 constexpr int status_output_failed = 1;
 constexpr int status_usage = 2;
@@ -29,7 +32,7 @@ constexpr int status_no_window = 255;
 
 const char usage_text[] =
     "Usage: catalogue [--keys FILE|-] [--record FILE] [--screenshot FILE.png]\n"
-    "                 [--scale=fit|integer]\n"
+    "                 [--scale=fit|integer] [--import FILE] [--export FILE]\n"
     "       catalogue -h | --help | --version\n"
     "\n"
     "Keeps a catalogue of up to 35 product entries on a 640 x 480, 16-colour screen.\n"
@@ -43,6 +46,10 @@ const char usage_text[] =
     "                     reads it (FILE is created or emptied first); --keys FILE\n"
     "                     replays the session\n"
     "  --screenshot FILE  write the screen as a PNG when the program stops reading keys\n"
+    "  --import FILE      type the rows of FILE (TSV, or CSV with ';' or ',') as\n"
+    "                     entries before the first key\n"
+    "  --export FILE      write the table to FILE as UTF-8 TSV when the program\n"
+    "                     stops reading keys\n"
     "  --scale=fit|integer  how the window's picture grows: fit (the default) the\n"
     "                     largest size that fits, drawn sharp; integer whole\n"
     "                     multiples of 640 x 480 only\n"
@@ -61,9 +68,17 @@ const char usage_text[] =
     "  Alt+Enter toggle fullscreen (window)\n"
     "  Ctrl+F5   save a screenshot as catalogue-NNN.png (window)\n"
     "  Ctrl+F11  switch the scaling between fit and integer (window)\n"
+    "  Ctrl+Shift+C  copy the table as text (window)\n"
+    "  Ctrl+Shift+V, Shift+Insert  paste text: its rows as entries, or its first\n"
+    "            line into the prompt that waits (window; a middle click pastes\n"
+    "            the selection)\n"
     "\n"
-    "Exit status: 0 done; 1 the screenshot, the keys or standard output failed;\n"
-    "2 bad usage; 3 the window's display closed; 255 no window could be opened.\n";
+    "On a keyboard layout of another script (Russian), the keys of N, D, Q, Y, F,\n"
+    "S and X give their commands while no prompt waits (window).\n"
+    "\n"
+    "Exit status: 0 done; 1 the screenshot, the export, the keys or standard\n"
+    "output failed; 2 bad usage; 3 the window's display closed; 255 no window\n"
+    "could be opened.\n";
 
 // Prints `text` on standard output and checks that it got there, as GNU
 // tools check their output at exit (a full disk, a closed pipe).
@@ -90,7 +105,8 @@ int main(int argc, char** argv)
     // message instead of killing the program with the table unsaved.
     std::signal(SIGXFSZ, SIG_IGN);
 
-    enum { opt_keys = 1, opt_record, opt_screenshot, opt_scale, opt_help = 'h', opt_version };
+    enum { opt_keys = 1, opt_record, opt_screenshot, opt_scale, opt_import, opt_export,
+           opt_help = 'h', opt_version };
     static const option options[] = {
         {"keys", required_argument, nullptr, opt_keys},
         {"record", required_argument, nullptr, opt_record},
@@ -98,12 +114,16 @@ int main(int argc, char** argv)
         {"help", no_argument, nullptr, opt_help},
         {"version", no_argument, nullptr, opt_version},
         {"scale", required_argument, nullptr, opt_scale},
+        {"import", required_argument, nullptr, opt_import},
+        {"export", required_argument, nullptr, opt_export},
         {nullptr, 0, nullptr, 0},
     };
 
     std::string keys_path, record_path, screenshot_path;
     bool headless = false, want_record = false, want_screenshot = false;
     frontends::WindowOptions window_options;
+    std::string import_path, export_path;
+    bool want_import = false, want_export = false;
     opterr = 0;
     for (;;) {
         const int opt = getopt_long(argc, argv, ":h", options, nullptr);
@@ -129,6 +149,14 @@ int main(int argc, char** argv)
             window_options.whole_multiples = scale == "integer";
             break;
         }
+        case opt_import:
+            want_import = true;
+            import_path = optarg;
+            break;
+        case opt_export:
+            want_export = true;
+            export_path = optarg;
+            break;
         case opt_help:
             return print(usage_text);
         case opt_version:
@@ -141,6 +169,14 @@ int main(int argc, char** argv)
     }
     if (optind < argc)
         usage_error(std::string("unexpected argument '") + argv[optind] + "'");
+
+    // Read before any window opens: a file that cannot be is bad usage.
+    std::string import_text;
+    if (want_import) {
+        std::string reason;
+        if (!frontends::read_text_file(import_path, import_text, reason))
+            usage_error("cannot read " + import_path + ": " + reason);
+    }
 
     // Created before any window opens: a file that cannot be is bad usage.
     int record_fd = -1;
@@ -173,6 +209,15 @@ int main(int argc, char** argv)
             return status_no_window;
         }
     }
+    // The imported rows are typed before the first key (and recorded as keys).
+    const frontends::TextImport* text_import = nullptr;
+    if (want_import || want_export) {
+        auto text = want_import ? std::make_unique<frontends::TextImport>(
+                                      std::move(frontend), std::move(import_text), import_path)
+                                : std::make_unique<frontends::TextImport>(std::move(frontend));
+        text_import = text.get();
+        frontend = std::move(text);
+    }
     if (record_fd >= 0)
         frontend = std::make_unique<frontends::Recording>(std::move(frontend), record_fd, record_path);
     gfx::attach_frontend(frontend.get());
@@ -189,6 +234,15 @@ int main(int argc, char** argv)
         });
 
     catalogue_main();
+    // The keys have stopped: the table as the program last showed it.
+    if (want_export) {
+        std::string reason;
+        if (!frontends::write_text_file(export_path, text_import->table_text(), reason)) {
+            std::fprintf(stderr, "catalogue: cannot write %s: %s\n", export_path.c_str(),
+                         reason.c_str());
+            status = status_export_failed;
+        }
+    }
     gfx::attach_frontend(nullptr);
     if (script && script->read_failed())
         status = status_keys_unreadable;

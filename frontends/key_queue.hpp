@@ -7,14 +7,23 @@
 // letter while no prompt waits, and its layout's text inside a prompt. So
 // keys typed ahead of a prompt go where they belong.
 //
+// A pasted text is decided when the program reaches it too: into a waiting
+// prompt its first line, else its rows as entries (see paste.hpp). Its codes
+// come from a queue of their own, ahead of the keys typed after it, and once
+// they are all read, pop gives a message that says what the paste did.
+//
 // A ring that grows when full: the window keeps to room() and leaves further
 // events in the window system's queue; the page, which has no other queue,
 // may push past it. Nothing is allocated per key.
 #pragma once
 
+#include "frontends/paste.hpp"
+
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -30,7 +39,8 @@ public:
 
     // What a front end gets back from pop.
     struct Next {
-        enum class Kind : std::uint8_t { key, action };
+        // message: a paste's codes were all read; its text is message().
+        enum class Kind : std::uint8_t { key, action, message };
         Kind kind;
         std::uint8_t value;  // the key code, or the action pushed
     };
@@ -49,6 +59,8 @@ public:
     void push_key(std::uint8_t code, char place_letter = 0);
     // One of the front end's own actions (its numbers are its own).
     void push_action(std::uint8_t action);
+    // A text pasted or dropped, as it came (UTF-8, not yet cleaned).
+    void push_paste(std::string utf8);
 
     // The next entry as the program is to read it now; nothing when empty.
     std::optional<Next> pop();
@@ -56,18 +68,33 @@ public:
     // Whether a prompt waits for a line (the program said so).
     void prompt_shown(bool waiting) { prompt_waiting_ = waiting; }
     bool prompt_waiting() const { return prompt_waiting_; }
+    // How many entries the table holds (the program showed its rows).
+    void table_shown(std::size_t entries) { entries_ = entries; }
+
+    // The text of the latest message pop gave, until the next pop.
+    std::string_view message() const { return message_; }
+    // What the latest paste taken did (its message in parts).
+    const PasteOutcome& last_paste() const { return paste_; }
 
 private:
+    enum class EntryKind : std::uint8_t { key, action, paste };
     struct Entry {
-        Next::Kind kind;
+        EntryKind kind;
         std::uint8_t value;
         char place_letter;
     };
     void push(Entry entry);
+    void take_paste();
 
     std::vector<Entry> ring_;  // its size a power of two
     std::size_t first_ = 0, count_ = 0;
     bool prompt_waiting_ = false;
+    std::size_t entries_ = 0;
+    std::deque<std::string> pastes_;  // the texts of the ring's paste entries, in order
+    PasteOutcome paste_;              // the latest paste taken, its codes being read
+    std::size_t pasted_at_ = 0;
+    bool paste_told_ = true;          // its message was given
+    std::string message_;
 };
 
 }  // namespace frontends

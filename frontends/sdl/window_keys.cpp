@@ -79,6 +79,15 @@ char32_t first_character(const char* utf8)
     return 0;
 }
 
+// Whether UTF-8 text is a single character.
+bool one_character(const char* utf8)
+{
+    std::size_t length = 1;
+    while (utf8[length] != '\0' && (static_cast<unsigned char>(utf8[length]) & 0xC0) == 0x80)
+        ++length;
+    return utf8[length] == '\0';
+}
+
 // Lower case for the letters a key can show (Latin and Cyrillic): enough to
 // tell whether text is the key's own letter, shifted or not.
 char32_t lower(char32_t c)
@@ -111,9 +120,17 @@ EventKeys WindowKeys::translate(const SDL_Event& event)
     case SDL_KEYUP:
         mod_ = event.key.keysym.mod;
         text_swallowed_ = false;
+        if (event.key.keysym.scancode == pressed_place_)
+            pressed_place_ = SDL_SCANCODE_UNKNOWN;
         return {};
     case SDL_TEXTINPUT:
         return text(event.text.text);
+    case SDL_MOUSEBUTTONDOWN: {
+        EventKeys out;
+        if (event.button.button == SDL_BUTTON_MIDDLE)
+            out.action = WindowAction::paste_selection;
+        return out;
+    }
     default:
         return {};
     }
@@ -124,6 +141,7 @@ EventKeys WindowKeys::key_down(const SDL_KeyboardEvent& key)
     const SDL_Keycode sym = key.keysym.sym;
     mod_ = key.keysym.mod;
     pressed_ = sym;
+    pressed_place_ = key.keysym.scancode;
     text_swallowed_ = true;
 
     EventKeys out;
@@ -135,6 +153,22 @@ EventKeys WindowKeys::key_down(const SDL_KeyboardEvent& key)
     if ((sym == SDLK_F5 || sym == SDLK_F11) && (mod_ & KMOD_CTRL)) {
         if (!key.repeat)
             out.action = sym == SDLK_F5 ? WindowAction::screenshot : WindowAction::toggle_scale;
+        return out;
+    }
+    // The clipboard's keys, in any layout: by the key's letter when it is
+    // Latin, else by its place.
+    if ((mod_ & KMOD_CTRL) && (mod_ & KMOD_SHIFT) && !(mod_ & KMOD_ALT)) {
+        const char letter = sym >= SDLK_a && sym <= SDLK_z ? static_cast<char>(sym)
+                                                            : place_letter(key.keysym.scancode);
+        if (letter == 'c' || letter == 'v') {
+            if (!key.repeat)
+                out.action = letter == 'c' ? WindowAction::copy_table : WindowAction::paste_clipboard;
+            return out;
+        }
+    }
+    if (sym == SDLK_INSERT && (mod_ & KMOD_SHIFT) && !(mod_ & (KMOD_CTRL | KMOD_ALT))) {
+        if (!key.repeat)
+            out.action = WindowAction::paste_clipboard;
         return out;
     }
     if (const std::optional<Key> k = key_for(sym, mod_))
@@ -165,6 +199,10 @@ EventKeys WindowKeys::text(const char* utf8) const
     EventKeys out;
     out.count = static_cast<std::uint8_t>(
         text_to_cp866(utf8, out.code, sizeof out.code));
+    // One character of another layout's key: the queue decides whether it is
+    // a command by the key's place.
+    if (out.count == 1 && static_cast<unsigned char>(utf8[0]) >= 0x80 && one_character(utf8))
+        out.place_letter = place_letter(pressed_place_);
     return out;
 }
 

@@ -3,7 +3,7 @@
 //
 // Text comes from text-input events and every other key from key-down events,
 // never both for one key press: a key press that gave codes (or a window
-// action) swallows the text that follows it.
+// action) swallows the text that follows it. A middle click pastes.
 #pragma once
 
 #include <SDL.h>
@@ -18,6 +18,9 @@ enum class WindowAction : std::uint8_t {
     toggle_fullscreen,  // Alt+Enter
     screenshot,         // Ctrl+F5
     toggle_scale,       // Ctrl+F11: fit or whole multiples
+    copy_table,         // Ctrl+Shift+C: the table to the clipboard
+    paste_clipboard,    // Ctrl+Shift+V, Shift+Insert
+    paste_selection,    // a middle click: the primary selection
 };
 
 // At most one code per character of a text event.
@@ -27,6 +30,9 @@ struct EventKeys {
     WindowAction action = WindowAction::none;
     std::uint8_t count = 0;
     std::uint8_t code[max_event_codes] = {};
+    // For one code of a key whose text is not ASCII: the lower-case letter
+    // at the key's place on a US keyboard ('n' for т), else 0.
+    char place_letter = 0;
 };
 
 class WindowKeys {
@@ -41,6 +47,7 @@ private:
 
     Uint16 mod_ = KMOD_NONE;                // modifiers as of the latest key event
     SDL_Keycode pressed_ = SDLK_UNKNOWN;    // the key the next text comes from
+    SDL_Scancode pressed_place_ = SDL_SCANCODE_UNKNOWN;  // where that key is, while held
     bool text_swallowed_ = false;           // that key already gave codes
 };
 

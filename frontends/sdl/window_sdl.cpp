@@ -16,6 +16,7 @@
 #include "frontends/sdl/window_scaler.hpp"
 #include "frontends/sdl/window_sdl.hpp"
 #include "frontends/sdl/window_system.hpp"
+#include "frontends/text_form.hpp"
 
 #include <SDL.h>
 
@@ -32,7 +33,7 @@ namespace {
 constexpr char title_plain[] = "catalogue";
 
 // What the window queues besides keys.
-enum Action : std::uint8_t { action_screenshot };
+enum Action : std::uint8_t { action_screenshot, action_copy };
 
 // Rectangles shown by one present; more are merged into one.
 constexpr std::size_t max_changed_rects = 32;
@@ -51,6 +52,11 @@ public:
         show_in_window(text, reason);
     }
     void show_prompt(std::string_view prompt) override { pending_.prompt_shown(!prompt.empty()); }
+    void show_table(std::span<const gfx::RowText> rows) override
+    {
+        pending_.table_shown(rows.size());
+        table_.keep(rows);
+    }
 
 private:
     void handle(const SDL_Event& event);
@@ -62,6 +68,8 @@ private:
     void changed(const SDL_Rect& rect);
     void frame_failed();
     void take_screenshot(const gfx::Surface& screen);
+    void copy_table();
+    void paste(char* text);
     void toggle_fullscreen();
     void show_in_window(std::string_view text, std::string_view reason);
     void clear_message();
@@ -71,6 +79,7 @@ private:
     std::unique_ptr<WindowCanvas> canvas_;
     WindowKeys keys_;
     KeyQueue pending_;
+    KeptTable table_;  // for the copy
     ScaleMode mode_;
     bool closed_ = false;
 
@@ -185,7 +194,14 @@ std::optional<std::uint8_t> SdlWindow::wait_key(const gfx::Surface& screen)
             return std::nullopt;
         if (const std::optional<KeyQueue::Next> next = pending_.pop()) {
             if (next->kind == KeyQueue::Next::Kind::action) {
-                take_screenshot(screen);
+                if (next->value == action_copy)
+                    copy_table();
+                else
+                    take_screenshot(screen);
+                continue;
+            }
+            if (next->kind == KeyQueue::Next::Kind::message) {
+                show_in_window(pending_.message(), {});
                 continue;
             }
             clear_message();
@@ -256,11 +272,22 @@ void SdlWindow::handle(const SDL_Event& event)
     case WindowAction::screenshot:
         pending_.push_action(action_screenshot);
         break;
+    // The copy takes the table as the keys typed before it leave it; a
+    // paste takes the text it finds now, typed when the program gets to it.
+    case WindowAction::copy_table:
+        pending_.push_action(action_copy);
+        break;
+    case WindowAction::paste_clipboard:
+        paste(SDL_GetClipboardText());
+        break;
+    case WindowAction::paste_selection:
+        paste(SDL_GetPrimarySelectionText());
+        break;
     case WindowAction::none:
         break;
     }
     for (int i = 0; i < got.count; ++i)
-        pending_.push_key(got.code[i]);
+        pending_.push_key(got.code[i], got.count == 1 ? got.place_letter : 0);
 }
 
 void SdlWindow::present(const gfx::Surface& screen)
@@ -409,6 +436,28 @@ void SdlWindow::take_screenshot(const gfx::Surface& screen)
         std::fprintf(stderr, "catalogue: cannot write a screenshot: %s\n", reason.c_str());
         show_in_window("Cannot write a screenshot", reason);
     }
+}
+
+void SdlWindow::copy_table()
+{
+    const std::string text = table_.text();
+    if (SDL_SetClipboardText(text.c_str()) != 0) {
+        show_in_window("Cannot copy the table", SDL_GetError());
+        return;
+    }
+    const std::size_t entries = table_.entries();
+    show_in_window(entries == 0   ? std::string("Copied no entries")
+                   : entries == 1 ? std::string("Copied 1 entry")
+                                  : "Copied " + std::to_string(entries) + " entries",
+                   {});
+}
+
+// `text` from SDL, which is freed here (empty when there is none).
+void SdlWindow::paste(char* text)
+{
+    if (text)
+        pending_.push_paste(text);
+    SDL_free(text);
 }
 
 void SdlWindow::toggle_fullscreen()

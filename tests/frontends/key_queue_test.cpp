@@ -99,3 +99,70 @@ TEST(KeyQueue, DecidesWhenReadNotWhenTyped)
 }
 
 }  // namespace
+
+namespace {
+
+// Each entry read as its key code's character, or "[message text]".
+std::string read_all(KeyQueue& queue)
+{
+    std::string out;
+    while (const auto next = queue.pop()) {
+        if (next->kind == Kind::message)
+            out += "[" + std::string(queue.message()) + "]";
+        else
+            out.push_back(static_cast<char>(next->value));
+    }
+    return out;
+}
+
+TEST(KeyQueuePaste, RowsAsEntriesThenTheMessageThenTheKeysTypedAfter)
+{
+    KeyQueue queue;
+    queue.push_key('q');
+    queue.push_paste("1\tMilk\n2\tTea\n");
+    queue.push_key('s');
+    EXPECT_EQ(read_all(queue),
+              "qn1\rMilk\r\r\r\r\rn2\rTea\r\r\r\r\r[Pasted 2 entries]s");
+    EXPECT_TRUE(queue.empty());
+}
+
+TEST(KeyQueuePaste, DecidedWhenReadByThePromptAndTheTableThen)
+{
+    // N typed ahead of the paste: by the time the paste is read, "Enter
+    // num:" waits, so its first line goes into that prompt alone.
+    KeyQueue queue;
+    queue.push_key('n');
+    queue.push_paste("7\tJam\n8\tHoney\n");
+    queue.push_key('\r');
+    EXPECT_EQ(queue.pop()->value, 'n');
+    queue.prompt_shown(true);
+    EXPECT_EQ(read_all(queue), "7 Jam[Pasted 5 characters]\r");
+
+    // The table filled up while the paste waited in the queue.
+    KeyQueue full;
+    full.push_paste("1\tA\n2\tB\n");
+    full.table_shown(34);
+    EXPECT_EQ(read_all(full),
+              "n1\rA\r\r\r\r\r[Pasted 1 entry; 1 row left out: the table is full]");
+}
+
+TEST(KeyQueuePaste, TwoPastesEachWithItsMessage)
+{
+    KeyQueue queue;
+    queue.push_paste("1;A\n");
+    queue.push_paste("");
+    EXPECT_EQ(read_all(queue), "n1\rA\r\r\r\r\r[Pasted 1 entry][Pasted no entries]");
+}
+
+TEST(KeyQueuePaste, AKeyOfAnotherLayoutAfterAPasteIsDecidedAfterIt)
+{
+    // т typed after a paste into a prompt: the paste leaves the prompt
+    // waiting, so т is typed as text, not taken for N.
+    KeyQueue queue;
+    queue.prompt_shown(true);
+    queue.push_paste("ab");
+    queue.push_key(0xE2, 'n');
+    EXPECT_EQ(read_all(queue), "ab[Pasted 2 characters]\xE2");
+}
+
+}  // namespace

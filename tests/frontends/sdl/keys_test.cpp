@@ -47,6 +47,15 @@ std::vector<SDL_Event> typed(SDL_Keycode sym, SDL_Scancode scancode, const char*
     return {down(sym, scancode, mod), text(utf8), up(sym, scancode, mod)};
 }
 
+SDL_Event middle_click()
+{
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_MIDDLE;
+    e.button.state = SDL_PRESSED;
+    return e;
+}
+
 std::vector<SDL_Event> pressed(SDL_Keycode sym, SDL_Scancode scancode, Uint16 mod = KMOD_NONE)
 {
     return {down(sym, scancode, mod), up(sym, scancode, mod)};
@@ -169,6 +178,22 @@ const Case cases[] = {
      {down(SDLK_F11, SDL_SCANCODE_F11, ctrl), down(SDLK_F11, SDL_SCANCODE_F11, ctrl, true)},
      "",
      {WindowAction::toggle_scale}},
+    {"CtrlShiftCCopiesTheTable", pressed(SDLK_c, SDL_SCANCODE_C, ctrl | shift), "",
+     {WindowAction::copy_table}},
+    {"CtrlShiftCOnARussianLayoutByPlace", typed(0x441, SDL_SCANCODE_C, "С", ctrl | shift), "",
+     {WindowAction::copy_table}},
+    {"CtrlShiftVPastes", typed(SDLK_v, SDL_SCANCODE_V, "V", ctrl | shift), "",
+     {WindowAction::paste_clipboard}},
+    {"CtrlShiftVOnADvorakLayoutByItsLetter", pressed(SDLK_v, SDL_SCANCODE_PERIOD, ctrl | shift), "",
+     {WindowAction::paste_clipboard}},
+    {"HeldCtrlShiftVPastesOnce",
+     {down(SDLK_v, SDL_SCANCODE_V, ctrl | shift), down(SDLK_v, SDL_SCANCODE_V, ctrl | shift, true)},
+     "",
+     {WindowAction::paste_clipboard}},
+    {"ShiftInsertPastes", pressed(SDLK_INSERT, SDL_SCANCODE_INSERT, shift), "",
+     {WindowAction::paste_clipboard}},
+    {"CtrlInsertGoesToTheProgram", pressed(SDLK_INSERT, SDL_SCANCODE_INSERT, ctrl), codes({0, 82})},
+    {"MiddleClickPastesTheSelection", {middle_click()}, "", {WindowAction::paste_selection}},
     {"F11AloneGoesToTheProgram", pressed(SDLK_F11, SDL_SCANCODE_F11), codes({0, 133})},
     {"HeldLetterRepeats",
      {down(SDLK_a, SDL_SCANCODE_A), text("a"), down(SDLK_a, SDL_SCANCODE_A, 0, true), text("a"),
@@ -189,5 +214,38 @@ const Case cases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Events, WindowKeysTest, ::testing::ValuesIn(cases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+struct PlaceCase {
+    const char* what;
+    std::vector<SDL_Event> events;
+    char place_letter;
+};
+
+// A key of another layout carries the letter of its place on a US keyboard,
+// from which the key queue makes a command while no prompt waits.
+TEST(WindowKeysPlace, AKeyWhoseTextIsNotAsciiCarriesItsUsLetter)
+{
+    const PlaceCase cases[] = {
+        {"т on the N key", typed(0x442, SDL_SCANCODE_N, "т"), 'n'},
+        {"Ы on the S key, shifted", typed(0x44B, SDL_SCANCODE_S, "Ы", shift), 's'},
+        {"ASCII text carries none", typed(SDLK_n, SDL_SCANCODE_N, "n"), 0},
+        {"a key with no letter at its place", typed(0x451, SDL_SCANCODE_GRAVE, "ё"), 0},
+        {"text after its key was released has no place",
+         pressed(0x442, SDL_SCANCODE_N) + std::vector<SDL_Event>{text("т")}, 0},
+    };
+    for (const PlaceCase& c : cases) {
+        frontends::WindowKeys keys;
+        char got = 0;
+        int count = 0;
+        for (const SDL_Event& e : c.events) {
+            const frontends::EventKeys out = keys.translate(e);
+            count += out.count;
+            if (out.count == 1)
+                got = out.place_letter;
+        }
+        EXPECT_EQ(count, 1) << c.what;
+        EXPECT_EQ(got, c.place_letter) << c.what;
+    }
+}
 
 }  // namespace

@@ -297,6 +297,114 @@ TEST_F(WindowTest, RussianLayoutTypesCyrillic)
                        key_script_screenshot("n" + cp866("МолокоёзХ") + "\x01\r\r\r\r\r\rx"));
 }
 
+// The clipboard: copied as the text form, read back with xclip; a paste
+// put there with xclip gives what its converted keys typed by hand give.
+class ClipboardTest : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        if (!IsSkipped() && run_shell("command -v xclip >/dev/null") != 0)
+            GTEST_SKIP() << "xclip is not installed";
+    }
+    // Owns `selection` with `text` until something else takes it (xclip
+    // stays in the background until then, or until the server ends).
+    void offer(const std::string& selection, const std::string& text)
+    {
+        const std::string file = dir_.path("offered");
+        std::FILE* f = std::fopen(file.c_str(), "wb");
+        ASSERT_TRUE(f);
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+        ASSERT_EQ(run_shell("xclip -selection " + selection + " -i " + file + " </dev/null >/dev/null 2>&1"), 0);
+    }
+    void wait_for_title(const std::string& title)
+    {
+        // xdotool takes a regular expression.
+        std::string pattern;
+        for (const char c : title) {
+            if (std::string_view(".?*+()[]{}|^$\\").find(c) != std::string_view::npos)
+                pattern += '\\';
+            pattern += c;
+        }
+        std::string got;
+        EXPECT_EQ(run_shell("timeout 60 xdotool search --sync --name '^" + pattern + "$'", got), 0)
+            << "no window titled " << title;
+    }
+};
+
+TEST_F(ClipboardTest, CtrlShiftCCopiesTheTableAsText)
+{
+    open_window({"--screenshot", "window.png"});
+    type("n1");
+    key("Return");
+    type("Milk");
+    key("Return Return Return Return Return");
+    type("n2");
+    key("Return");
+    type("Tea");
+    key("Return Return Return Return Return ctrl+shift+c");
+    wait_for_title("catalogue - Copied 2 entries");
+    std::string copied;
+    ASSERT_EQ(run_shell("timeout 20 xclip -selection clipboard -o", copied), 0);
+    EXPECT_EQ(copied, "Num\tName\tGodn\tGarant\tProiz\tTemperature\n1\tMilk\t\t\t\t\n2\tTea\t\t\t\t\n");
+    type("x");
+    ASSERT_EQ(exit_status(), 0);
+    EXPECT_EQ(read_file(dir_.path("err")), "") << "the window's notes never go to standard error";
+    // The key never reached the program.
+    expect_same_screen(dir_.path("window.png"),
+                       key_script_screenshot("n1\rMilk\r\r\r\r\rn2\rTea\r\r\r\r\rx"));
+}
+
+TEST_F(ClipboardTest, APasteGivesTheScreenAndDataOfItsKeysTypedByHand)
+{
+    open_window({"--screenshot", "window.png", "--record", "session.keys"});
+    offer("clipboard", "Num\tName\tGodn\tGarant\tProiz\tTemperature\n"
+                       "1\tМолоко\t10d\t2w\tCrème\t+4\n"
+                       "2\tЧай €\n");
+    key("ctrl+shift+v");
+    wait_for_title("catalogue - Pasted 2 entries; 1 character not in code page 866 became ?");
+    // Into a waiting prompt by Shift+Insert: the first line alone.
+    offer("clipboard", "3;Jam\nrest\n");
+    type("n");
+    key("shift+Insert Return");
+    type("Jam");
+    key("Return Return Return Return Return");
+    // The primary selection by a middle click, on a CSV with quotes.
+    offer("primary", "4;\"Honey; \"\"wild\"\"\";1y\n");
+    ASSERT_EQ(run_shell("xdotool mousemove --window " + std::to_string(window_) + " 300 300 click 2"), 0);
+    wait_for_title("catalogue - Pasted 1 entry");
+    type("s");
+    type("x");
+    ASSERT_EQ(exit_status(), 0) << read_file(dir_.path("err"));
+    EXPECT_EQ(read_file(dir_.path("err")), "");
+    const std::string codes = "n1\r" + cp866("Молоко") + "\r10d\r2w\rCreme\r+4\r" +
+                              "n2\r" + cp866("Чай") + " ?\r\r\r\r\r" +
+                              "n3;Jam\rJam\r\r\r\r\r" + "n4\rHoney; \"wild\"\r1y\r\r\r\rsx";
+    // A recording holds the typed text, not the keys that pasted it.
+    EXPECT_EQ(read_file(dir_.path("session.keys")), codes);
+    const std::string pasted_data = read_file(dir_.path("data.dat"));
+    ASSERT_EQ(run_shell("rm " + dir_.path("data.dat")), 0);
+    expect_same_screen(dir_.path("window.png"), key_script_screenshot(codes));
+    EXPECT_EQ(read_file(dir_.path("data.dat")), pasted_data);
+}
+
+TEST_F(WindowTest, CommandKeysOfARussianLayout)
+{
+    open_window({"--screenshot", "window.png"});
+    if (run_shell("setxkbmap -layout ru") != 0)
+        GTEST_SKIP() << "setxkbmap cannot switch the layout";
+    // т is N while no prompt waits, and typed as т inside one; ы is S, ч X.
+    key("Cyrillic_te Cyrillic_te Return Cyrillic_te Return Return Return Return Return "
+        "Cyrillic_yeru Cyrillic_che");
+    ASSERT_EQ(exit_status(), 0) << read_file(dir_.path("err"));
+    run_shell("setxkbmap -layout us");
+    const std::string codes = "n" + cp866("т") + "\r" + cp866("т") + "\r\r\r\r\rsx";
+    const std::string typed_data = read_file(dir_.path("data.dat"));
+    EXPECT_EQ(typed_data, cp866("т т") + "  \r\n");
+    expect_same_screen(dir_.path("window.png"), key_script_screenshot(codes));
+}
+
 struct Ending {
     const char* name;
     int signal;  // 0: the window's close button

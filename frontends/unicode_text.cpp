@@ -1,0 +1,285 @@
+#include "frontends/unicode_text.hpp"
+
+#include "frontends/unicode_tables.hpp"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+namespace frontends {
+namespace {
+
+constexpr char32_t replacement = 0xFFFD;
+
+// Hangul syllables decompose and compose by arithmetic, not by table.
+constexpr char32_t hangul_base = 0xAC00, jamo_l = 0x1100, jamo_v = 0x1161, jamo_t = 0x11A7;
+constexpr char32_t jamo_l_count = 19, jamo_v_count = 21, jamo_t_count = 28;
+constexpr char32_t hangul_count = jamo_l_count * jamo_v_count * jamo_t_count;
+
+// Below U+0300 no character is a combining mark, and none is the second of
+// a pair NFC composes; below U+00C0 none decomposes.
+constexpr char32_t first_mark = 0x300, first_decomposed = 0xC0;
+
+std::uint8_t combining_class(char32_t c)
+{
+    if (c < first_mark)
+        return 0;
+    const unicode::CombiningClass* begin = unicode::combining_classes;
+    const unicode::CombiningClass* end = begin + unicode::combining_class_count;
+    const auto* found = std::upper_bound(
+        begin, end, c, [](char32_t value, const unicode::CombiningClass& r) { return value < r.first; });
+    if (found == begin)
+        return 0;
+    --found;
+    return c <= found->last ? found->value : 0;
+}
+
+const unicode::Decomposition* decomposition(char32_t c)
+{
+    if (c < first_decomposed)
+        return nullptr;
+    const unicode::Decomposition* begin = unicode::decompositions;
+    const unicode::Decomposition* end = begin + unicode::decomposition_count;
+    const auto* found = std::lower_bound(
+        begin, end, c, [](const unicode::Decomposition& d, char32_t value) { return d.code < value; });
+    return found != end && found->code == c ? found : nullptr;
+}
+
+// The character NFC makes of the two, or 0.
+char32_t composed(char32_t first, char32_t second)
+{
+    if (second < first_mark)
+        return 0;
+    if (first >= jamo_l && first < jamo_l + jamo_l_count && second >= jamo_v &&
+        second < jamo_v + jamo_v_count)
+        return hangul_base + ((first - jamo_l) * jamo_v_count + (second - jamo_v)) * jamo_t_count;
+    if (first >= hangul_base && first < hangul_base + hangul_count &&
+        (first - hangul_base) % jamo_t_count == 0 && second > jamo_t &&
+        second < jamo_t + jamo_t_count)
+        return first + (second - jamo_t);
+    const unicode::Composition* begin = unicode::compositions;
+    const unicode::Composition* end = begin + unicode::composition_count;
+    const auto* found = std::lower_bound(begin, end, std::pair{first, second},
+                                         [](const unicode::Composition& c, std::pair<char32_t, char32_t> v) {
+                                             return c.first < v.first ||
+                                                    (c.first == v.first && c.second < v.second);
+                                         });
+    return found != end && found->first == first && found->second == second ? found->composed : 0;
+}
+
+void decompose(char32_t c, std::u32string& out)
+{
+    if (c >= hangul_base && c < hangul_base + hangul_count) {
+        const char32_t index = c - hangul_base;
+        out.push_back(jamo_l + index / (jamo_v_count * jamo_t_count));
+        out.push_back(jamo_v + index % (jamo_v_count * jamo_t_count) / jamo_t_count);
+        if (index % jamo_t_count != 0)
+            out.push_back(jamo_t + index % jamo_t_count);
+        return;
+    }
+    if (const unicode::Decomposition* d = decomposition(c)) {
+        decompose(d->first, out);
+        if (d->second != 0)
+            decompose(d->second, out);
+        return;
+    }
+    out.push_back(c);
+}
+
+// The length of a valid UTF-8 sequence at the start of `s`, 0 when invalid.
+std::size_t valid_sequence(std::string_view s)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+    const unsigned char lead = byte(0);
+    if (lead < 0x80)
+        return 1;
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;  // the second byte's range
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0)
+            low = 0xA0;
+        else if (lead == 0xED)
+            high = 0x9F;  // no surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0)
+            low = 0x90;
+        else if (lead == 0xF4)
+            high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (s.size() < length || byte(1) < low || byte(1) > high)
+        return 0;
+    for (std::size_t i = 2; i < length; ++i)
+        if ((byte(i) & 0xC0) != 0x80)
+            return 0;
+    return length;
+}
+
+bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+
+}  // namespace
+
+char32_t next_character(std::string_view utf8, std::size_t& at)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(utf8[at + i]); };
+    const std::size_t length = valid_sequence(utf8.substr(at));
+    char32_t c = 0;
+    switch (length) {
+    case 1: c = byte(0); break;
+    case 2: c = (char32_t(byte(0) & 0x1F) << 6) | (byte(1) & 0x3F); break;
+    case 3: c = (char32_t(byte(0) & 0x0F) << 12) | (char32_t(byte(1) & 0x3F) << 6) | (byte(2) & 0x3F); break;
+    case 4:
+        c = (char32_t(byte(0) & 0x07) << 18) | (char32_t(byte(1) & 0x3F) << 12) |
+            (char32_t(byte(2) & 0x3F) << 6) | (byte(3) & 0x3F);
+        break;
+    default:
+        at += 1;
+        return replacement;
+    }
+    at += length;
+    return c;
+}
+
+void append_utf8(char32_t c, std::string& out)
+{
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+std::string clean_utf8(std::string_view text)
+{
+    if (text.substr(0, 3) == "\xEF\xBB\xBF")
+        text.remove_prefix(3);
+    std::string out;
+    out.reserve(text.size());
+    std::size_t at = 0;
+    while (at < text.size()) {
+        if (text[at] == '\r') {
+            out.push_back('\n');
+            at += at + 1 < text.size() && text[at + 1] == '\n' ? 2 : 1;
+            continue;
+        }
+        const char32_t c = next_character(text, at);
+        if (c == '\t' || c == '\n' || !is_control(c))
+            append_utf8(c, out);
+    }
+    return out;
+}
+
+std::string nfc(std::string_view utf8)
+{
+    std::u32string chars;
+    std::size_t at = 0;
+    while (at < utf8.size())
+        decompose(next_character(utf8, at), chars);
+    // Canonical order: each run of combining marks sorted by class, stably.
+    for (std::size_t i = 0; i < chars.size();) {
+        if (combining_class(chars[i]) == 0) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < chars.size() && combining_class(chars[end]) != 0)
+            ++end;
+        std::stable_sort(chars.begin() + static_cast<std::ptrdiff_t>(i),
+                         chars.begin() + static_cast<std::ptrdiff_t>(end),
+                         [](char32_t a, char32_t b) { return combining_class(a) < combining_class(b); });
+        i = end;
+    }
+    // Canonical composition: a character joins the last starter unless a
+    // mark of the same or a higher class stands between them (256: the text
+    // starts with a mark, which nothing joins).
+    std::string out;
+    if (chars.empty())
+        return out;
+    std::size_t starter = 0, kept = 1;
+    int last_class = combining_class(chars[0]) == 0 ? 0 : 256;
+    for (std::size_t i = 1; i < chars.size(); ++i) {
+        const char32_t c = chars[i];
+        const int cls = combining_class(c);
+        const char32_t joined = composed(chars[starter], c);
+        if (joined != 0 && (last_class < cls || last_class == 0)) {
+            chars[starter] = joined;
+            continue;
+        }
+        if (cls == 0)
+            starter = kept;
+        last_class = cls;
+        chars[kept++] = c;
+    }
+    for (std::size_t i = 0; i < kept; ++i)
+        append_utf8(chars[i], out);
+    return out;
+}
+
+namespace {
+
+// The code page's byte of a character it has, else 0 (or NUL itself).
+std::uint8_t own_byte(char32_t c)
+{
+    if (c < 0x80)
+        return static_cast<std::uint8_t>(c);
+    // А-п and р-я, most of what is typed beyond ASCII, are two runs.
+    if (c >= 0x410 && c <= 0x43F)
+        return static_cast<std::uint8_t>(0x80 + (c - 0x410));
+    if (c >= 0x440 && c <= 0x44F)
+        return static_cast<std::uint8_t>(0xE0 + (c - 0x440));
+    for (std::size_t i = 0; i < 128; ++i)
+        if (unicode::cp866_high[i] == c)
+            return static_cast<std::uint8_t>(0x80 + i);
+    return 0;
+}
+
+}  // namespace
+
+std::uint8_t cp866_byte(char32_t c, bool& replaced)
+{
+    replaced = false;
+    for (char32_t base = c;;) {
+        if (const std::uint8_t byte = own_byte(base); byte != 0 || base == 0)
+            return byte;
+        const unicode::Decomposition* d = decomposition(base);
+        if (!d)
+            break;
+        base = d->first;
+    }
+    replaced = true;
+    return '?';
+}
+
+std::string to_cp866(std::string_view utf8, std::size_t max_characters, std::size_t& replaced)
+{
+    std::string out;
+    std::size_t at = 0;
+    while (at < utf8.size() && out.size() < max_characters) {
+        bool lost = false;
+        out.push_back(static_cast<char>(cp866_byte(next_character(utf8, at), lost)));
+        replaced += lost ? 1 : 0;
+    }
+    return out;
+}
+
+void append_cp866_as_utf8(std::uint8_t byte, std::string& out)
+{
+    append_utf8(byte < 0x80 ? char32_t{byte} : char32_t{unicode::cp866_high[byte - 0x80]}, out);
+}
+
+}  // namespace frontends

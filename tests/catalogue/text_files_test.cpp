@@ -1,0 +1,139 @@
+// --import and --export as a user runs them: the rows of a file typed before
+// the first key, the table written as text when the keys stop.
+#include "tests/support/png_read.hpp"
+#include "tests/support/run_program.hpp"
+#include "tests/support/scratch_dir.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+using testing_support::read_file;
+using testing_support::read_png;
+using testing_support::run_catalogue;
+
+constexpr char heading[] = "Num\tName\tGodn\tGarant\tProiz\tTemperature\n";
+
+class TextFiles : public ::testing::Test {
+protected:
+    std::string path(const std::string& name) const { return dir_.path(name); }
+    void write(const std::string& name, const std::string& bytes) const
+    {
+        std::ofstream(path(name), std::ios::binary) << bytes;
+    }
+    const testing_support::ScratchDir dir_;
+};
+
+TEST_F(TextFiles, ExportImportIntoAnEmptyTableExportAgainGivesTheSameBytes)
+{
+    // Typed: Cyrillic, a quote, a comma and a semicolon, empty fields.
+    const std::string keys =
+        "n1\rMilk \"3,2%\"\r10d\r2w\rDairy; Co\r+4\r"
+        "n2\r\x8C\xAE\xAB\xAE\xAA\xAE\r\r\r\xF0\r\r"
+        "n\r\r\r\r\r\rq";
+    auto run = run_catalogue({"--keys", "-", "--export", "first.tsv"}, keys + "s", dir_.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string first = read_file(path("first.tsv"));
+    EXPECT_EQ(first, std::string(heading) + "\t\t\t\t\t\n" + "1\tMilk \"3,2%\"\t10d\t2w\tDairy; Co\t+4\n" +
+                         "2\tМолоко\t\t\tЁ\t\n");
+    const std::string typed_data = read_file(path("data.dat"));
+    std::filesystem::remove(path("data.dat"));
+
+    run = run_catalogue({"--keys", "-", "--import", "first.tsv", "--export", "second.tsv"}, "s",
+                        dir_.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(read_file(path("second.tsv")), first);
+    EXPECT_EQ(read_file(path("data.dat")), typed_data);
+}
+
+TEST_F(TextFiles, AnImportedCsvIsTheSameScreenAndDataAsItsKeysTypedByHand)
+{
+    write("list.csv", "\xEF\xBB\xBF" "Num;Name;Godn;Garant;Proiz;Temperature\r\n"
+                      "7;\"Crème \"\"fraîche\"\"\";5d;;Ферма;+2\r\n"
+                      "8;Tea;1y\r\n");
+    auto run = run_catalogue({"--keys", "-", "--import", "list.csv", "--screenshot", "imported.png"},
+                             "s", dir_.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "") << "nothing was left out or changed";
+    const std::string imported = read_file(path("data.dat"));
+    EXPECT_EQ(imported, "7 Creme \"fraiche\"5d \x94\xA5\xE0\xAC\xA0 +2\r\n8 Tea1y  \r\n");
+
+    std::filesystem::remove(path("data.dat"));
+    run = run_catalogue({"--keys", "-", "--screenshot", "typed.png"},
+                        "n7\rCreme \"fraiche\"\r5d\r\r\x94\xA5\xE0\xAC\xA0\r+2\rn8\rTea\r1y\r\r\r\rs",
+                        dir_.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(read_file(path("data.dat")), imported);
+    EXPECT_EQ(read_png(path("imported.png")).pixels, read_png(path("typed.png")).pixels);
+}
+
+TEST_F(TextFiles, StandardErrorSaysWhatWasLeftOutOrChangedOnly)
+{
+    std::string forty;
+    for (int i = 0; i < 40; ++i)
+        forty += "1\tItem " + std::to_string(i) + (i == 0 ? " €\n" : "\n");
+    write("forty.tsv", forty);
+    const auto run = run_catalogue({"--keys", "-", "--import", "forty.tsv", "--export", "out.tsv"}, "",
+                                   dir_.path());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "catalogue: forty.tsv: 1 character not in code page 866 became ?; "
+                       "5 rows left out: the table is full\n");
+    const std::string out = read_file(path("out.tsv"));
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 36);
+    // Nothing left out of an empty export: the heading alone.
+    EXPECT_EQ(run_catalogue({"--keys", "-", "--export", "empty.tsv"}, "", dir_.path()).err, "");
+    EXPECT_EQ(read_file(path("empty.tsv")), heading);
+}
+
+TEST_F(TextFiles, AnUnreadableImportIsBadUsageAnUnwritableExportStatus1)
+{
+    auto run = run_catalogue({"--keys", "-", "--import", "missing.tsv"}, "", dir_.path());
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "catalogue: cannot read missing.tsv: No such file or directory\n"
+                       "Try 'catalogue --help' for more information.\n");
+    run = run_catalogue({"--import", "."}, "", dir_.path());
+    EXPECT_EQ(run.status, 2) << "before any window";
+    EXPECT_EQ(run.err, "catalogue: cannot read .: Is a directory\n"
+                       "Try 'catalogue --help' for more information.\n");
+    run = run_catalogue({"--import"}, "", dir_.path());
+    EXPECT_EQ(run.status, 2);
+
+    run = run_catalogue({"--keys", "-", "--export", "no/such/dir.tsv"}, "n1\r\r\r\r\r\rs", dir_.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "catalogue: cannot write no/such/dir.tsv: No such file or directory\n");
+    EXPECT_NE(read_file(path("data.dat")), "") << "the session itself went on";
+
+    // A FIFO nobody reads fails at once, as for screenshots.
+    ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
+    run = run_catalogue({"--keys", "-", "--export", "fifo"}, "", dir_.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "catalogue: cannot write fifo: a FIFO with no reader\n");
+}
+
+TEST_F(TextFiles, ExportThroughStandardOutput)
+{
+    const auto run = run_catalogue({"--keys", "-", "--export", "/dev/stdout"}, "n1\rA\r\r\r\r\r",
+                                   dir_.path());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, std::string(heading) + "1\tA\t\t\t\t\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TextFiles, ARecordingHoldsTheImportedRowsAsTheirKeys)
+{
+    write("in.tsv", "1\tMilk\n");
+    auto run = run_catalogue({"--keys", "-", "--import", "in.tsv", "--record", "rec"}, "s", dir_.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(read_file(path("rec")), "n1\rMilk\r\r\r\r\rs");
+}
+
+}  // namespace
