@@ -41,11 +41,18 @@ struct KeydownCodes {
 // back, no Tab leaving the page, no F5 reloading it) unless Ctrl or Alt is
 // held, as those combinations are its shortcuts (Ctrl+Tab, Alt+Left). Ctrl
 // with a letter gives 1-26 (the letter of a non-Latin layout's key is taken
-// from its place on the keyboard), and the browser's shortcut still works.
+// from its place on the keyboard), and the browser's shortcut still works;
+// but Ctrl+C and Ctrl+V give nothing: they copy the table and paste (the
+// page's copy and paste events).
 // Everything else gives nothing: printable keys, whose text comes from input
 // events, and whatever is held with Meta, the system's key.
 KeydownCodes codes_for_keydown(std::string_view key, std::string_view code, DomModifiers held,
                                bool repeat = false);
+
+// The lower-case letter at a key's place on a US keyboard ('n' for "т" on
+// "KeyN") when the key's text is one character that is not ASCII, else 0: the
+// key queue makes such a key its command letter while no prompt waits.
+char place_letter_for_text(std::string_view key, std::string_view code);
 
 // Whether text delivered while `held` reaches the program: not with Alt,
 // Meta or Ctrl held (AltGr is fine, also where it shows as Ctrl+Alt), as
