@@ -185,7 +185,7 @@
   function hand(bytes, call) {
     Module.catalogueHanded = bytes;
     try {
-      return call();
+      return call(bytes);
     } finally {
       Module.catalogueHanded = null;
     }
@@ -201,13 +201,19 @@
     }
     return bytes.subarray(0, count);
   }
-  // `erased` characters taken back from the field, then `typed`.
-  function giveText(typed, erased = 0) {
+  // `erased` characters taken back from the field, then `typed`; `keysText`
+  // when it is the text of the key just pressed.
+  function giveText(typed, erased = 0, keysText = false) {
     if (!running)
       return;
     const bytes = bytesOf(typed ?? '');
     if (bytes.length > 0 || erased > 0)
-      hand(bytes, () => Module._catalogue_text(held, erased, bytes.length));
+      hand(bytes, () => Module._catalogue_text(held, erased, bytes.length, keysText ? 1 : 0));
+  }
+  // A text pasted or dropped, typed as the program decides when it gets to it.
+  function paste(text) {
+    if (running && text)
+      hand(new TextEncoder().encode(text), bytes => Module._catalogue_paste(bytes.length));
   }
   function giveKey(code) {
     if (running)
@@ -222,9 +228,12 @@
   }
 
   // Keys that give no text go to the program from keydown; it says whether
-  // the browser is to leave the key alone.
+  // the browser is to leave the key alone. It also notes where the key lies,
+  // for the text that follows (a command in any layout).
+  let keyText = null;  // the latest keydown's key, for the text it gives
   document.addEventListener('keydown', event => {
     held = modifiers(event);
+    keyText = event.key;
     if (!running || event.isComposing || event.keyCode === 229)
       return;
     if (document.activeElement !== keys)
@@ -260,16 +269,20 @@
     giveText(now.slice(same), Array.from(line.slice(same)).length);
     keys.value = line;
   }
-  const textInputs = ['insertText', 'insertFromPaste', 'insertFromDrop', 'insertReplacementText',
-                      'insertFromYank'];
+  const textInputs = ['insertText', 'insertReplacementText', 'insertFromYank'];
   keys.addEventListener('beforeinput', event => {
     if (event.isComposing || event.inputType === 'insertCompositionText')
       return;  // the input method's; its text comes when it is done
     if (!event.cancelable)
       return;  // taken from the field afterwards
     event.preventDefault();
+    const given = event.data ?? event.dataTransfer?.getData('text/plain') ?? '';
+    const ownKey = keyText;
+    keyText = null;
     if (textInputs.includes(event.inputType))
-      giveText(event.data ?? event.dataTransfer?.getData('text/plain') ?? '');
+      giveText(given, 0, event.inputType === 'insertText' && given === ownKey);
+    else if (event.inputType === 'insertFromPaste' || event.inputType === 'insertFromDrop')
+      paste(given);
     else if (event.inputType === 'deleteContentBackward')
       giveKey(8);
     else if (event.inputType === 'insertLineBreak' || event.inputType === 'insertParagraph')
@@ -305,6 +318,62 @@
     button.addEventListener('click', () => giveKey(button.textContent.charCodeAt(0)));
   }
   byId('restart').addEventListener('click', () => location.reload());
+
+  // ---- Text in and out: the table to the clipboard or a spreadsheet file
+  // in its text form (tab-separated UTF-8), and text pasted, dropped or
+  // opened typed as entries. After the program's end its last table stays.
+  const tableText = () => {
+    if (running)
+      Module._catalogue_table_text();
+    return Module.catalogueTableText ?? '';
+  };
+  keys.addEventListener('copy', event => {
+    event.preventDefault();
+    if (!running)
+      return;
+    event.clipboardData.setData('text/plain', tableText());
+    Module._catalogue_copied(1);
+  });
+  byId('copy').addEventListener('click', () => {
+    const text = tableText();
+    navigator.clipboard.writeText(text).then(() => Module._catalogue_copied(1),
+                                             () => Module._catalogue_copied(0));
+  });
+  keys.addEventListener('paste', event => {
+    event.preventDefault();
+    paste(event.clipboardData.getData('text/plain'));
+  });
+  let spreadsheetUrl = null;
+  byId('download-tsv').addEventListener('click', event => {
+    if (spreadsheetUrl)
+      URL.revokeObjectURL(spreadsheetUrl);
+    spreadsheetUrl = URL.createObjectURL(new Blob([tableText()],
+                                                  { type: 'text/tab-separated-values' }));
+    event.currentTarget.href = spreadsheetUrl;
+  });
+  // A spreadsheet's bytes as they are (the program reads them as UTF-8).
+  function openSpreadsheet(file) {
+    if (running)
+      file.arrayBuffer().then(contents => hand(new Uint8Array(contents),
+                                               bytes => Module._catalogue_import(bytes.length)));
+  }
+  const picker = byId('spreadsheet-file');
+  byId('open-tsv').addEventListener('click', () => picker.click());
+  picker.addEventListener('change', () => {
+    if (picker.files.length > 0)
+      openSpreadsheet(picker.files[0]);
+    picker.value = '';
+  });
+  // Dropped anywhere on the page: a file is opened, a text pasted.
+  document.addEventListener('dragover', event => event.preventDefault());
+  document.addEventListener('drop', event => {
+    event.preventDefault();
+    const dropped = event.dataTransfer;
+    if (dropped.files.length > 0)
+      openSpreadsheet(dropped.files[0]);
+    else
+      paste(dropped.getData('text/plain'));
+  });
 
   // ---- Leaving the page: the table lives only here until downloaded.
   let unsaved = false;           // the table differs from the latest save
@@ -540,7 +609,7 @@
       tellWaiting();
       state.hidden = true;
       canvas.classList.add('ended');
-      for (const button of document.querySelectorAll('#command-keys button'))
+      for (const button of document.querySelectorAll('#command-keys button, #open-tsv, #copy'))
         button.disabled = true;
       journal.ended();
       endedNotice.hidden = false;

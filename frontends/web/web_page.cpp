@@ -23,6 +23,7 @@
 // the prompt, the line typed after it, the table and the messages.
 #include "frontends/interactive.hpp"
 #include "frontends/key_queue.hpp"
+#include "frontends/text_form.hpp"
 #include "frontends/web/web_keys.hpp"
 
 #include <emscripten/em_js.h>
@@ -67,6 +68,10 @@ EM_JS(void, page_journal, (const std::uint8_t* codes, int count, int entries, in
     Module.catalogueJournal(HEAPU8.subarray(codes, codes + count), entries, ended !== 0);
 });
 EM_JS(void, page_ended, (), { Module.catalogueEnded(); });
+// The table in the text form (UTF-8), for the clipboard or a download.
+EM_JS(void, page_table_text, (const char* text, int length), {
+    Module.catalogueTableText = UTF8ToString(text, length);
+});
 // The bytes the page hands over with the call it is making (typed text, a
 // session's keys), copied to `to`.
 EM_JS(void, page_handed, (std::uint8_t* to), { HEAPU8.set(Module.catalogueHanded, to); });
@@ -104,40 +109,51 @@ public:
     ~WebPage() override
     {
         the_page = nullptr;
+        table_text();  // the table's last state stays on offer
         keep_journal(true);
         page_ended();
     }
 
     std::optional<std::uint8_t> wait_key(const gfx::Surface& screen) override
     {
-        if (keys_.empty()) {
-            keep_journal(false);
-            present(screen);
-            while (keys_.empty())
-                page_next_key();
-            if (keys_.size() >= keys_for_a_frame_first)
-                page_next_frame();
-            start_slice();
-        } else if (++keys_this_read_ == keys_between_clock_reads) {
-            keys_this_read_ = 0;
-            if (emscripten_get_now() - slice_started_ >= slice_ms) {
-                // Keys are left (never dropped), and the browser gets a frame.
-                present(screen);
-                page_next_frame();
-                start_slice();
+        for (;;) {
+            if (++keys_this_read_ == keys_between_clock_reads) {
+                keys_this_read_ = 0;
+                if (emscripten_get_now() - slice_started_ >= slice_ms) {
+                    // Keys may be left (never dropped): the browser gets a frame.
+                    present(screen);
+                    page_next_frame();
+                    start_slice();
+                }
             }
+            replaying_ = replay_left_ > 0;
+            const std::optional<KeyQueue::Next> next = keys_.pop();
+            if (!next) {
+                keep_journal(false);
+                present(screen);
+                while (keys_.empty())
+                    page_next_key();
+                if (keys_.size() >= keys_for_a_frame_first)
+                    page_next_frame();
+                start_slice();
+                continue;
+            }
+            if (next->kind == KeyQueue::Next::Kind::message) {
+                show_message(keys_.message(), {});  // what a paste did
+                continue;
+            }
+            if (next->kind != KeyQueue::Next::Kind::key)
+                continue;
+            if (message_shown_) {
+                page_message("");
+                message_shown_ = false;
+            }
+            if (replaying_)
+                --replay_left_;
+            journal_.push_back(next->value);
+            ++codes_read_;
+            return next->value;
         }
-        if (message_shown_) {
-            page_message("");
-            message_shown_ = false;
-        }
-        replaying_ = replay_left_ > 0;
-        if (replaying_)
-            --replay_left_;
-        const std::uint8_t code = keys_.pop()->value;
-        journal_.push_back(code);
-        ++codes_read_;
-        return code;
     }
 
     bool replaying() const override { return replaying_; }
@@ -170,6 +186,8 @@ public:
     void show_table(std::span<const gfx::RowText> rows) override
     {
         entries_ = static_cast<int>(rows.size());
+        keys_.table_shown(rows.size());
+        kept_table_.keep(rows);
         table_.clear();
         for (const gfx::RowText& row : rows)
             for (std::string_view field : row.fields) {
@@ -197,15 +215,64 @@ public:
     }
 
     // `backspaces` Backspaces, then the `count` bytes of text the page hands
-    // over.
-    void give_text(int backspaces, int count)
+    // over; one byte that is the latest keydown's own text carries the place
+    // of its key.
+    void give_text(int backspaces, int count, bool keys_text)
     {
         for (int i = 0; i < backspaces; ++i)
             keys_.push_key(8);
-        for (std::uint8_t byte : handed(count))
-            keys_.push_key(byte);
+        const std::span<const std::uint8_t> bytes = handed(count);
+        const char place = keys_text && bytes.size() == 1 ? key_place_ : 0;
+        for (std::uint8_t byte : bytes)
+            keys_.push_key(byte, place);
         if (backspaces > 0 || count > 0)
             page_key_ready();
+    }
+
+    // The letter at the place of the latest keydown's key, for its text.
+    void key_pressed(char place) { key_place_ = place; }
+
+    // A text pasted or dropped: the `count` bytes of UTF-8 the page hands
+    // over, typed when the program gets to them.
+    void paste(int count)
+    {
+        const std::span<const std::uint8_t> bytes = handed(count);
+        keys_.push_paste(std::string(bytes.begin(), bytes.end()));
+        page_key_ready();
+    }
+
+    // A spreadsheet opened: pasted, unless a prompt waits for its line.
+    bool import(int count)
+    {
+        if (keys_.prompt_waiting()) {
+            show_message("Finish the entry first", {});
+            return false;
+        }
+        paste(count);
+        return true;
+    }
+
+    // The table as the program last showed it, in the text form, to the
+    // page; how many entries it holds.
+    std::size_t table_text()
+    {
+        const std::string text = kept_table_.text();
+        page_table_text(text.data(), static_cast<int>(text.size()));
+        return kept_table_.entries();
+    }
+
+    // The page put the table in the clipboard, or could not.
+    void copied(bool done)
+    {
+        const std::size_t entries = kept_table_.entries();
+        if (!done)
+            show_message("Cannot copy the table", "the browser refused the clipboard");
+        else if (entries == 0)
+            show_message("Copied no entries", {});
+        else if (entries == 1)
+            show_message("Copied 1 entry", {});
+        else
+            show_message("Copied " + std::to_string(entries) + " entries", {});
     }
 
     // An earlier session's `count` codes, which the page hands over, read
@@ -283,6 +350,8 @@ private:
     std::vector<std::uint8_t> journal_;  // read since the page last had them
     int entries_ = 0;
     std::vector<std::uint8_t> handed_;
+    KeptTable kept_table_;  // for a copy or a download
+    char key_place_ = 0;
     std::string message_;
     bool message_shown_ = false;
     std::string table_;
@@ -331,8 +400,11 @@ EMSCRIPTEN_KEEPALIVE int catalogue_keydown(int held, int repeat)
     if (!frontends::the_page)
         return 0;
     key_names[name_size - 1] = key_names[2 * name_size - 1] = '\0';
-    const frontends::KeydownCodes given = frontends::codes_for_keydown(
-        key_names, key_names + name_size, frontends::modifiers(held), repeat != 0);
+    const char* key = key_names;
+    const char* code = key_names + name_size;
+    const frontends::KeydownCodes given =
+        frontends::codes_for_keydown(key, code, frontends::modifiers(held), repeat != 0);
+    frontends::the_page->key_pressed(frontends::place_letter_for_text(key, code));
     frontends::the_page->give(given.codes);
     return (given.prevent_default ? 1 : 0) | (given.toggle_fullscreen ? 2 : 0);
 }
@@ -340,14 +412,45 @@ EMSCRIPTEN_KEEPALIVE int catalogue_keydown(int held, int repeat)
 // Text typed while `held` (an input event, an input method's word): first
 // `backspaces` characters taken back from the field, then `count` code page
 // 866 bytes, which the page hands over. The text is left out where the
-// modifiers make it no text (Alt+letter).
-EMSCRIPTEN_KEEPALIVE void catalogue_text(int held, int backspaces, int count)
+// modifiers make it no text (Alt+letter). `keys_text`: the text is the
+// latest keydown's key's own (so a command letter in any layout).
+EMSCRIPTEN_KEEPALIVE void catalogue_text(int held, int backspaces, int count, int keys_text)
 {
     if (!frontends::the_page)
         return;
     if (!frontends::text_reaches_program(frontends::modifiers(held)))
         count = 0;
-    frontends::the_page->give_text(backspaces, count);
+    frontends::the_page->give_text(backspaces, count, keys_text != 0);
+}
+
+// A text pasted or dropped: `count` bytes of UTF-8, which the page hands over.
+EMSCRIPTEN_KEEPALIVE void catalogue_paste(int count)
+{
+    if (frontends::the_page)
+        frontends::the_page->paste(count);
+}
+
+// A spreadsheet file opened: `count` bytes, which the page hands over.
+// Returns 1 if it is to be typed, 0 if not (a prompt waits: the program's
+// message says to finish the entry first).
+EMSCRIPTEN_KEEPALIVE int catalogue_import(int count)
+{
+    return frontends::the_page && frontends::the_page->import(count) ? 1 : 0;
+}
+
+// The table in the text form, on Module.catalogueTableText; returns its
+// entries (-1 once the program has ended).
+EMSCRIPTEN_KEEPALIVE int catalogue_table_text()
+{
+    return frontends::the_page ? static_cast<int>(frontends::the_page->table_text()) : -1;
+}
+
+// The table went to the clipboard (`done`), or the browser refused it: the
+// program's message says which.
+EMSCRIPTEN_KEEPALIVE void catalogue_copied(int done)
+{
+    if (frontends::the_page)
+        frontends::the_page->copied(done != 0);
 }
 
 // One code as it is: a command button's letter, an on-screen keyboard's

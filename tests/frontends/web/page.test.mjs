@@ -12,14 +12,14 @@ const type = text => ({ type: text });
 const press = key => ({ press: key });
 const fields = values => values.flatMap(value => [type(value), press('Enter')]);
 
-// Two entries, one in Russian with corrections, extended keys and Ctrl+C in
+// Two entries, one in Russian with corrections, extended keys and Ctrl+B in
 // the middle of typing (line entry ignores them), a character code page 866
 // has no byte for, sorts, two saves with a change between them, a deletion.
 const everyday = [
   type('n'),
   ...fields(['7']),
   type('Молокоо'), press('Backspace'), press('F1'), type('€'), press('ArrowLeft'), press('Enter'),
-  type('30'), press('Control+c'), press('Enter'),
+  type('30'), press('Control+b'), press('Enter'),
   ...fields(['12', 'Завод', '+4']),
   type('N'), ...fields(['2', 'Apple pie', '10', '5', 'Farm', '-2']),
   type('q'), type('s'),
