@@ -29,8 +29,9 @@ catalogue_package_packages=(dpkg-dev file)
 # the desktop entry and the package checked (groff comes with man-db); the web
 # page's tests in Chromium, driven by Playwright from npm (which fetches it
 # over HTTPS); GNU time for the benchmarks' peak memory; Unicode's data files,
-# which the code page 866 tables are checked against, and xclip, which reads
-# and fills the window's clipboard.
+# which the code page 866 tables and NFC are checked against (bzip2 unpacks
+# its normalization test), and xclip, which reads and fills the window's
+# clipboard.
 catalogue_test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
@@ -39,7 +40,7 @@ catalogue_test_packages=(
   man-db desktop-file-utils lintian python3-debian
   chromium ca-certificates
   time
-  unicode-data xclip
+  unicode-data bzip2 xclip
 )
 command -v npm >/dev/null || catalogue_test_packages+=(npm)
 

@@ -56,4 +56,6 @@ build/bench/startup_bench build/bin/catalogue
 if [ "${1:-}" != "--no-window" ]; then
   echo "== the window front end under Xvfb"
   bench/window.sh
+  echo "== a paste in the window to its last frame under Xvfb"
+  bench/paste_window.sh
 fi

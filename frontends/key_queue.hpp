@@ -49,7 +49,8 @@ public:
 
     KeyQueue();
 
-    bool empty() const { return count_ == 0; }
+    // Whether pop has nothing to give (a paste's codes and message count).
+    bool empty() const { return count_ == 0 && pasted_at_ == paste_.codes.size() && paste_told_; }
     std::size_t size() const { return count_; }
     std::size_t room() const { return count_ < soft_capacity ? soft_capacity - count_ : 0; }
 

@@ -12,27 +12,32 @@ namespace frontends::unicode {
 extern const char16_t cp866_high[128];
 
 // A canonical decomposition: `code` is `first` followed by `second` (0 for a
-// singleton). Sorted by code.
+// singleton). Sorted by code. Below U+10000, and the few beyond it. Only
+// those that can change what code page 866 gets are kept.
 struct Decomposition {
-    std::uint32_t code, first, second;
+    std::uint16_t code, first, second;
 };
 extern const Decomposition decompositions[];
 extern const std::size_t decomposition_count;
-
-// A pair NFC composes into one character. Sorted by first, then second.
-struct Composition {
-    std::uint32_t first, second, composed;
+struct WideDecomposition {
+    std::uint32_t code, first, second;
 };
-extern const Composition compositions[];
+extern const WideDecomposition wide_decompositions[];
+extern const std::size_t wide_decomposition_count;
+
+// The pairs NFC composes into one character: the places in decompositions
+// (wide_decompositions) of the characters they make, sorted by the pair
+// (first, then second).
+extern const std::uint16_t compositions[];
 extern const std::size_t composition_count;
+extern const std::uint16_t wide_compositions[];
+extern const std::size_t wide_composition_count;
 
-// Characters first to last have the canonical combining class `value`
-// (every other character has 0). Sorted.
-struct CombiningClass {
-    std::uint32_t first, last;
-    std::uint8_t value;
-};
-extern const CombiningClass combining_classes[];
+// Canonical combining classes in runs: starts[i] >> 8 is the first character
+// of run i, starts[i] & 0xFF their class, lengths[i] how many follow it.
+// Sorted; every other character has class 0.
+extern const std::uint32_t combining_class_starts[];
+extern const std::uint8_t combining_class_lengths[];
 extern const std::size_t combining_class_count;
 
 }  // namespace frontends::unicode

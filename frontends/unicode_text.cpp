@@ -24,25 +24,61 @@ std::uint8_t combining_class(char32_t c)
 {
     if (c < first_mark)
         return 0;
-    const unicode::CombiningClass* begin = unicode::combining_classes;
-    const unicode::CombiningClass* end = begin + unicode::combining_class_count;
-    const auto* found = std::upper_bound(
-        begin, end, c, [](char32_t value, const unicode::CombiningClass& r) { return value < r.first; });
+    const std::uint32_t* begin = unicode::combining_class_starts;
+    const std::uint32_t* end = begin + unicode::combining_class_count;
+    // The last run that starts at or before c.
+    const std::uint32_t* found =
+        std::upper_bound(begin, end, c, [](char32_t value, std::uint32_t start) { return value < start >> 8; });
     if (found == begin)
         return 0;
     --found;
-    return c <= found->last ? found->value : 0;
+    const char32_t first = *found >> 8;
+    return c - first <= unicode::combining_class_lengths[found - begin] ? *found & 0xFF : 0;
 }
 
-const unicode::Decomposition* decomposition(char32_t c)
+// The canonical decomposition of c, when it has one (and the tables keep it).
+struct Decomposed {
+    char32_t first = 0, second = 0;
+};
+
+template <typename Entry>
+bool find_decomposition(const Entry* begin, std::size_t count, char32_t c, Decomposed& out)
+{
+    const Entry* end = begin + count;
+    const Entry* found =
+        std::lower_bound(begin, end, c, [](const Entry& d, char32_t value) { return d.code < value; });
+    if (found == end || found->code != c)
+        return false;
+    out = {found->first, found->second};
+    return true;
+}
+
+bool decomposition(char32_t c, Decomposed& out)
 {
     if (c < first_decomposed)
-        return nullptr;
-    const unicode::Decomposition* begin = unicode::decompositions;
-    const unicode::Decomposition* end = begin + unicode::decomposition_count;
-    const auto* found = std::lower_bound(
-        begin, end, c, [](const unicode::Decomposition& d, char32_t value) { return d.code < value; });
-    return found != end && found->code == c ? found : nullptr;
+        return false;
+    return (c < 0x10000 &&
+            find_decomposition(unicode::decompositions, unicode::decomposition_count, c, out)) ||
+           find_decomposition(unicode::wide_decompositions, unicode::wide_decomposition_count, c, out);
+}
+
+// The character a pair composes into: `places` index `decompositions` in the
+// order of their pairs.
+template <typename Entry>
+char32_t composed_in(const std::uint16_t* places, std::size_t count, const Entry* decompositions,
+                     char32_t first, char32_t second)
+{
+    const std::uint16_t* end = places + count;
+    const std::uint16_t* found =
+        std::lower_bound(places, end, std::pair{first, second},
+                         [&](std::uint16_t place, std::pair<char32_t, char32_t> v) {
+                             const Entry& d = decompositions[place];
+                             return d.first < v.first || (d.first == v.first && d.second < v.second);
+                         });
+    if (found == end)
+        return 0;
+    const Entry& d = decompositions[*found];
+    return d.first == first && d.second == second ? d.code : 0;
 }
 
 // The character NFC makes of the two, or 0.
@@ -57,14 +93,11 @@ char32_t composed(char32_t first, char32_t second)
         (first - hangul_base) % jamo_t_count == 0 && second > jamo_t &&
         second < jamo_t + jamo_t_count)
         return first + (second - jamo_t);
-    const unicode::Composition* begin = unicode::compositions;
-    const unicode::Composition* end = begin + unicode::composition_count;
-    const auto* found = std::lower_bound(begin, end, std::pair{first, second},
-                                         [](const unicode::Composition& c, std::pair<char32_t, char32_t> v) {
-                                             return c.first < v.first ||
-                                                    (c.first == v.first && c.second < v.second);
-                                         });
-    return found != end && found->first == first && found->second == second ? found->composed : 0;
+    if (const char32_t c = composed_in(unicode::compositions, unicode::composition_count,
+                                       unicode::decompositions, first, second))
+        return c;
+    return composed_in(unicode::wide_compositions, unicode::wide_composition_count,
+                       unicode::wide_decompositions, first, second);
 }
 
 void decompose(char32_t c, std::u32string& out)
@@ -77,10 +110,10 @@ void decompose(char32_t c, std::u32string& out)
             out.push_back(jamo_t + index % jamo_t_count);
         return;
     }
-    if (const unicode::Decomposition* d = decomposition(c)) {
-        decompose(d->first, out);
-        if (d->second != 0)
-            decompose(d->second, out);
+    if (Decomposed d; decomposition(c, d)) {
+        decompose(d.first, out);
+        if (d.second != 0)
+            decompose(d.second, out);
         return;
     }
     out.push_back(c);
@@ -191,18 +224,21 @@ std::string nfc(std::string_view utf8)
     while (at < utf8.size())
         decompose(next_character(utf8, at), chars);
     // Canonical order: each run of combining marks sorted by class, stably.
-    for (std::size_t i = 0; i < chars.size();) {
-        if (combining_class(chars[i]) == 0) {
-            ++i;
+    // An insertion sort: the runs are a few marks long (and std::stable_sort
+    // would cost the page 6 KB).
+    for (std::size_t i = 1; i < chars.size(); ++i) {
+        const std::uint8_t cls = combining_class(chars[i]);
+        if (cls == 0)
             continue;
+        const char32_t c = chars[i];
+        std::size_t at = i;
+        for (; at > 0; --at) {
+            const std::uint8_t before = combining_class(chars[at - 1]);
+            if (before == 0 || before <= cls)
+                break;
+            chars[at] = chars[at - 1];
         }
-        std::size_t end = i;
-        while (end < chars.size() && combining_class(chars[end]) != 0)
-            ++end;
-        std::stable_sort(chars.begin() + static_cast<std::ptrdiff_t>(i),
-                         chars.begin() + static_cast<std::ptrdiff_t>(end),
-                         [](char32_t a, char32_t b) { return combining_class(a) < combining_class(b); });
-        i = end;
+        chars[at] = c;
     }
     // Canonical composition: a character joins the last starter unless a
     // mark of the same or a higher class stands between them (256: the text
@@ -256,10 +292,10 @@ std::uint8_t cp866_byte(char32_t c, bool& replaced)
     for (char32_t base = c;;) {
         if (const std::uint8_t byte = own_byte(base); byte != 0 || base == 0)
             return byte;
-        const unicode::Decomposition* d = decomposition(base);
-        if (!d)
+        Decomposed d;
+        if (!decomposition(base, d))
             break;
-        base = d->first;
+        base = d.first;
     }
     replaced = true;
     return '?';

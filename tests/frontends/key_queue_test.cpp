@@ -146,6 +146,21 @@ TEST(KeyQueuePaste, DecidedWhenReadByThePromptAndTheTableThen)
               "n1\rA\r\r\r\r\r[Pasted 1 entry; 1 row left out: the table is full]");
 }
 
+TEST(KeyQueuePaste, NotEmptyUntilThePastesCodesAndMessageAreRead)
+{
+    KeyQueue queue;
+    queue.push_paste("ab");
+    queue.prompt_shown(true);
+    EXPECT_FALSE(queue.empty());
+    EXPECT_EQ(queue.pop()->value, 'a');
+    EXPECT_FALSE(queue.empty()) << "a code of the paste waits";
+    EXPECT_EQ(queue.pop()->value, 'b');
+    EXPECT_FALSE(queue.empty()) << "its message waits";
+    EXPECT_EQ(queue.pop()->kind, Kind::message);
+    EXPECT_TRUE(queue.empty());
+    EXPECT_FALSE(queue.pop());
+}
+
 TEST(KeyQueuePaste, TwoPastesEachWithItsMessage)
 {
     KeyQueue queue;

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -73,6 +75,63 @@ TEST(ToCp866, TheCodePageItsBaseLettersOrAQuestionMark)
         EXPECT_EQ(frontends::to_cp866(frontends::nfc(c.utf8), 100, replaced), c.cp866) << c.what;
         EXPECT_EQ(replaced, c.replaced) << c.what;
     }
+}
+
+// Every case of Unicode's own normalization test (Debian's unicode-data):
+// NFC text stays as it is, and the source and NFD columns give the code
+// page the bytes NFC gives. (The tables leave out singletons that give "?"
+// either way, so the source column is compared through the code page.)
+TEST(Nfc, AgreesWithUnicodesNormalizationTest)
+{
+    const char* path = "/usr/share/unicode/NormalizationTest.txt.bz2";
+    std::FILE* probe = std::fopen(path, "rb");
+    if (!probe)
+        GTEST_SKIP() << path << " is missing (Debian's unicode-data)";
+    std::fclose(probe);
+    std::FILE* pipe = popen((std::string("bzcat ") + path).c_str(), "r");
+    ASSERT_TRUE(pipe);
+    std::string text;
+    char buffer[1 << 16];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        text.append(buffer, got);
+    ASSERT_EQ(pclose(pipe), 0) << "bzcat failed";
+
+    const auto column = [](const std::string& hex_codes) {
+        std::istringstream in(hex_codes);
+        std::string out, code;
+        while (in >> code)
+            frontends::append_utf8(static_cast<char32_t>(std::stoul(code, nullptr, 16)), out);
+        return out;
+    };
+    const auto code_page = [](const std::string& utf8, std::size_t& replaced) {
+        return frontends::to_cp866(utf8, 1000, replaced);
+    };
+    std::istringstream lines(text);
+    std::size_t checked = 0, failures = 0;
+    for (std::string line; std::getline(lines, line) && failures < 10;) {
+        if (line.empty() || line[0] == '#' || line[0] == '@')
+            continue;
+        std::vector<std::string> columns;
+        std::istringstream fields(line);
+        for (std::string field; columns.size() < 3 && std::getline(fields, field, ';');)
+            columns.push_back(column(field));
+        ASSERT_EQ(columns.size(), 3u) << line;
+        const std::string& source = columns[0];
+        const std::string& composed = columns[1];
+        const std::string& decomposed = columns[2];
+        std::size_t want_replaced = 0, got_replaced = 0, nfd_replaced = 0;
+        const std::string want = code_page(composed, want_replaced);
+        const bool ok = frontends::nfc(composed) == composed &&
+                        code_page(frontends::nfc(source), got_replaced) == want &&
+                        code_page(frontends::nfc(decomposed), nfd_replaced) == want &&
+                        got_replaced == want_replaced && nfd_replaced == want_replaced;
+        if (!ok) {
+            ++failures;
+            ADD_FAILURE() << line;
+        }
+        ++checked;
+    }
+    EXPECT_GT(checked, 19000u);
 }
 
 TEST(ToCp866, StopsAtTheCharactersAsked)

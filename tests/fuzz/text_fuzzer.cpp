@@ -1,14 +1,68 @@
 // libFuzzer target: the window's typed text, arbitrary bytes as UTF-8, turned
 // into code page 866 bytes. The first input byte is the room given for them.
 // Checked: never more bytes than the room, and printable ASCII comes through
-// as it is.
+// as it is. The same bytes pasted, the first byte also saying whether a
+// prompt waits and how full the table is: the keys typed are those of rows
+// typed by hand, no control code in a field, never past the table's end.
 #include "frontends/key_codes.hpp"
+#include "frontends/paste.hpp"
+#include "frontends/text_rows.hpp"
+#include "frontends/unicode_text.hpp"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string_view>
+
+namespace {
+
+[[noreturn]] void paste_fault(const char* what)
+{
+    std::fprintf(stderr, "paste check: %s\n", what);
+    std::abort();
+}
+
+void check_paste(std::uint8_t settings, std::string_view text)
+{
+    const bool prompt = settings & 0x80;
+    const std::size_t entries = (settings & 0x7F) % (frontends::table_capacity + 1);
+    const frontends::PasteOutcome out = frontends::type_paste(text, prompt, entries);
+    const auto control = [](unsigned char c) { return c < 0x20 || c == 0x7F; };
+    if (prompt) {
+        if (out.codes.size() > frontends::line_capacity || out.codes.size() != out.characters)
+            paste_fault("a prompt was given more than a line");
+        for (const char c : out.codes)
+            if (control(static_cast<unsigned char>(c)))
+                paste_fault("a control code typed into a prompt");
+        return;
+    }
+    // Each entry: n, then six fields of at most a line each ended by Enter.
+    std::size_t at = 0, typed = 0;
+    while (at < out.codes.size()) {
+        if (out.codes[at++] != 'n')
+            paste_fault("an entry does not start with n");
+        for (int field = 0; field < 6; ++field) {
+            const std::size_t end = out.codes.find('\r', at);
+            if (end == std::string::npos || end - at > frontends::line_capacity)
+                paste_fault("a field without its Enter, or longer than a line");
+            for (; at < end; ++at)
+                if (control(static_cast<unsigned char>(out.codes[at])))
+                    paste_fault("a control code in a field");
+            ++at;
+        }
+        ++typed;
+    }
+    const std::size_t rows = frontends::read_rows(frontends::nfc(frontends::clean_utf8(text))).size();
+    if (typed != out.entries || entries + typed > frontends::table_capacity ||
+        typed + out.rows_left_out != rows ||
+        (out.rows_left_out > 0 && entries + typed != frontends::table_capacity))
+        paste_fault("the rows typed and left out do not add up");
+    if (out.message().empty())
+        paste_fault("no message");
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -31,5 +85,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::fprintf(stderr, "printable ASCII did not come through as it is\n");
         std::abort();
     }
+    check_paste(data[0], text);
     return 0;
 }

@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# The window under Xvfb: the time from Ctrl+Shift+V to the frame that shows
+# the pasted rows, for 35 rows into an empty table (to the 35th row) against
+# the floor of one row (to the first), the same way in one run: interleaved
+# rounds, medians, the ratio. Each round starts a window of its own, waits
+# for its first frame, puts the rows in the clipboard with xclip, presses the
+# keys with xdotool and watches the row with build/bench/first_frame (which
+# reads one row of the window each millisecond). The names are full blocks,
+# so that the row's yellow shows on every pixel row of its text.
+#   bench/paste_window.sh [ROUNDS]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+rounds=${1:-9}
+source ./deps.sh
+install_missing_packages xvfb x11-utils xdotool xclip
+
+exe=$root/build/bin/catalogue
+watch=$root/build/bench/first_frame
+for f in "$exe" "$watch"; do
+  [ -x "$f" ] || { echo "bench/paste_window.sh: $f is missing; build first (bench/run.sh)" >&2; exit 1; }
+done
+
+display=
+for n in $(seq 161 230); do
+  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=:$n; break; fi
+done
+[ -n "$display" ] || { echo "bench/paste_window.sh: no free display number" >&2; exit 1; }
+
+dir=$(mktemp -d)
+app= xvfb=
+cleanup() {
+  [ -n "$app" ] && kill -KILL "$app" 2>/dev/null || true
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
+  rm -rf "$dir"
+}
+trap cleanup EXIT
+
+# 1920 x 1080: the window opens at twice the screen, 1280 x 960.
+Xvfb "$display" -screen 0 1920x1080x24 -br -nolisten tcp >"$dir/xvfb.log" 2>&1 &
+xvfb=$!
+for _ in $(seq 1 100); do
+  DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break
+  sleep 0.05
+done
+export DISPLAY=$display
+export HOME=$dir/home
+mkdir -p "$HOME"
+
+# Rows of the table are 10 screen pixels apart from y = 40, 8 high: the
+# middle of the first at 9 % of the height (y 43), of the 35th at 80 % (384).
+block=$(printf '\xe2\x96\x88%.0s' $(seq 1 29))
+rows() {
+  printf 'Num\tName\tGodn\tGarant\tProiz\tTemperature\n'
+  for i in $(seq 1 "$1"); do printf '%d\t%s\t10d\t2 weeks\tDairy Co\t+4\n' $((i % 10)) "$block"; done
+}
+rows 1 >"$dir/one.tsv"
+rows 35 >"$dir/many.tsv"
+
+# One round: prints the milliseconds from the keys to the frame.
+paste_once() {
+  local file=$1 percent=$2 begin window ms
+  (cd "$dir" && exec "$exe" 2>/dev/null) &
+  app=$!
+  "$watch" "$(date +%s%N)" 30 "$app" >/dev/null
+  window=$(xdotool search --sync --onlyvisible --pid "$app" | head -n 1)
+  xdotool windowfocus --sync "$window"
+  xclip -selection clipboard -i "$file" </dev/null >/dev/null 2>&1
+  begin=$(date +%s%N)
+  xdotool key ctrl+shift+v
+  ms=$("$watch" "$begin" 30 "$app" FFFF55 "$percent")
+  kill -KILL "$app" 2>/dev/null || true
+  wait "$app" 2>/dev/null || true
+  app=
+  echo "$ms"
+}
+
+median() { tr ' ' '\n' | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+one_times= many_times=
+for _ in $(seq 1 "$rounds"); do
+  one_times+=" $(paste_once "$dir/one.tsv" 9)"
+  many_times+=" $(paste_once "$dir/many.tsv" 80)"
+done
+one=$(median <<<"${one_times# }")
+many=$(median <<<"${many_times# }")
+echo "paste to its last frame, ms (median of $rounds): 35 rows $many, 1 row $one" \
+     "(ratio $(awk -v a="$many" -v b="$one" 'BEGIN { printf "%.2f", a / b }'))"
+echo "rounds, 35 rows:${many_times}"
+echo "rounds, 1 row:${one_times}"
