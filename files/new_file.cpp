@@ -4,9 +4,9 @@
 #include "files/system_calls.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <unistd.h>
@@ -120,8 +120,10 @@ Outcome NewFile::sync()
 
 Outcome NewFile::link_unnamed(const char* leaf)
 {
-    char self[32];
-    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd_);
+    // Not snprintf: it would take the C library's whole printf, floating
+    // point and all, into the web page.
+    char self[32] = "/proc/self/fd/";
+    *std::to_chars(self + 14, self + sizeof self - 1, fd_).ptr = '\0';
     if (sys::linkat(AT_FDCWD, self, directory_.fd(), leaf, AT_SYMLINK_FOLLOW) == 0)
         return succeeded();
     // Without /proc; this way needs the right to read any directory.
