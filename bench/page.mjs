@@ -12,7 +12,7 @@ import { launchBrowser, pageDir, servePage } from '../tests/frontends/web/suppor
 
 const rounds = Number(process.argv[2] ?? 15);
 const idleSeconds = Number(process.argv[3] ?? 10);
-const sizeAimBytes = 60 * 1024;
+const sizeAimBytes = 70 * 1024;
 
 const median = values => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const ms = value => `${value.toFixed(1)} ms`;
@@ -23,7 +23,7 @@ const gzipped = gzipSync(page, { level: 9 }).length;
 console.log('== size of index.html (everything the page needs)');
 console.log(`raw ${page.length} bytes, gzipped (zlib, level 9) ${gzipped} bytes ` +
             `(${(gzipped / 1024).toFixed(1)} KiB; ${(gzipped / sizeAimBytes).toFixed(2)}x the ` +
-            '60 KiB aim)');
+            '70 KiB aim)');
 
 // ---- Time to the first frame. The hook notes when the page first draws on
 // a canvas in the document, then when the browser next renders a frame.

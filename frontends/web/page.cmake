@@ -8,9 +8,9 @@ target_sources(frontends_web PRIVATE ${CMAKE_CURRENT_LIST_DIR}/web_page.cpp)
 # function that might be on that stack, which is any that makes an indirect
 # call: the C and C++ libraries (printf's writers, std::function, ...) never
 # call back into a key wait, so they are left as they are: 16 KB less.
-set(page_library_functions printf_core fmt_fp pad out fputs fwrite fflush pop_arg fiprintf snprintf
-    __fwritex __overflow __vfprintf_internal __getopt_* __cxx_global_array_dtor __cxxabiv1::*
-    std::* operator.new* operator.delete* dynCall_* legalstub*)
+# (The list names those left after link-time optimization: it warns of others.)
+set(page_library_functions printf_core pad out fputs fflush pop_arg fiprintf __fwritex
+    __cxxabiv1::* std::* operator.new* dynCall_* legalstub*)
 list(JOIN page_library_functions "','" page_library_functions)
 # The page's size is its start-up time: -Oz, the small allocator, only the Module settings
 # page.js gives, the browser's own UTF-8 decoder, and no runtime shut down
