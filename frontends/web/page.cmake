@@ -7,10 +7,13 @@ target_sources(frontends_web PRIVATE ${CMAKE_CURRENT_LIST_DIR}/web_page.cpp)
 # the stack it saves there is a handful of frames deep. It instruments every
 # function that might be on that stack, which is any that makes an indirect
 # call: the C and C++ libraries (printf's writers, std::function, ...) never
-# call back into a key wait, so they are left as they are: 16 KB less.
+# call back into a key wait, so they are left as they are: 16 KB less. Nor
+# do the graphics layer (getch is no part of its namespace), the file layer,
+# the seam's show_ calls (through to each front end) or the key queue.
 # (The list names those left after link-time optimization: it warns of others.)
 set(page_library_functions printf_core pad out fputs fflush pop_arg fiprintf __fwritex
-    __cxxabiv1::* std::* operator.new* dynCall_* legalstub*)
+    __cxxabiv1::* std::* operator.new* dynCall_* legalstub*
+    gfx::* files::* *::show_* frontends::KeyQueue::*)
 list(JOIN page_library_functions "','" page_library_functions)
 # The page's size is its start-up time: -Oz, the small allocator, only the Module settings
 # page.js gives, the browser's own UTF-8 decoder, and no runtime shut down
