@@ -6,7 +6,6 @@
 #include "frontends/recording.hpp"
 #include "frontends/script/key_script.hpp"
 #include "frontends/text_file.hpp"
-#include "frontends/text_import.hpp"
 #include "graphics/frontend.hpp"
 #include "graphics/graphics.hpp"
 
@@ -211,13 +210,9 @@ int main(int argc, char** argv)
     }
     // The imported rows are typed before the first key (and recorded as keys).
     const frontends::TextImport* text_import = nullptr;
-    if (want_import || want_export) {
-        auto text = want_import ? std::make_unique<frontends::TextImport>(
-                                      std::move(frontend), std::move(import_text), import_path)
-                                : std::make_unique<frontends::TextImport>(std::move(frontend));
-        text_import = text.get();
-        frontend = std::move(text);
-    }
+    if (want_import || want_export)
+        frontend = frontends::with_text_files(std::move(frontend), want_import, std::move(import_text),
+                                              import_path, text_import);
     if (record_fd >= 0)
         frontend = std::make_unique<frontends::Recording>(std::move(frontend), record_fd, record_path);
     gfx::attach_frontend(frontend.get());
@@ -237,7 +232,8 @@ int main(int argc, char** argv)
     // The keys have stopped: the table as the program last showed it.
     if (want_export) {
         std::string reason;
-        if (!frontends::write_text_file(export_path, text_import->table_text(), reason)) {
+        const std::string table = text_import ? text_import->table_text() : std::string();
+        if (!frontends::write_text_file(export_path, table, reason)) {
             std::fprintf(stderr, "catalogue: cannot write %s: %s\n", export_path.c_str(),
                          reason.c_str());
             status = status_export_failed;

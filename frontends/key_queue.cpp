@@ -69,8 +69,8 @@ std::optional<KeyQueue::Next> KeyQueue::pop()
 // Decided now, as the program stands: a prompt waiting, so many entries.
 void KeyQueue::take_paste()
 {
-    paste_ = type_paste(pastes_.front(), prompt_waiting_, entries_);
-    pastes_.pop_front();
+    paste_ = type_paste(pastes_.front(), prompt_waiting_, entries_, typed_);
+    pastes_.erase(pastes_.begin());
     pasted_at_ = 0;
     paste_told_ = false;
 }

@@ -14,14 +14,14 @@
 //
 // A ring that grows when full: the window keeps to room() and leaves further
 // events in the window system's queue; the page, which has no other queue,
-// may push past it. Nothing is allocated per key.
+// may push past it. Nothing is allocated per key (a paste holds its text and
+// the codes it types).
 #pragma once
 
 #include "frontends/paste.hpp"
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -71,6 +71,8 @@ public:
     bool prompt_waiting() const { return prompt_waiting_; }
     // How many entries the table holds (the program showed its rows).
     void table_shown(std::size_t entries) { entries_ = entries; }
+    // How many characters the prompt's line holds (the program showed it).
+    void typed_shown(std::size_t characters) { typed_ = characters; }
 
     // The text of the latest message pop gave, until the next pop.
     std::string_view message() const { return message_; }
@@ -90,8 +92,10 @@ private:
     std::vector<Entry> ring_;  // its size a power of two
     std::size_t first_ = 0, count_ = 0;
     bool prompt_waiting_ = false;
-    std::size_t entries_ = 0;
-    std::deque<std::string> pastes_;  // the texts of the ring's paste entries, in order
+    std::size_t entries_ = 0, typed_ = 0;
+    // The texts of the ring's paste entries, in order: a few at most (a
+    // vector: std::deque would cost the page 2 KB).
+    std::vector<std::string> pastes_;
     PasteOutcome paste_;              // the latest paste taken, its codes being read
     std::size_t pasted_at_ = 0;
     bool paste_told_ = true;          // its message was given

@@ -35,14 +35,16 @@ std::size_t character_count(std::string_view utf8)
 
 }  // namespace
 
-PasteOutcome type_paste(std::string_view utf8, bool prompt_waiting, std::size_t entries)
+PasteOutcome type_paste(std::string_view utf8, bool prompt_waiting, std::size_t entries,
+                        std::size_t typed)
 {
     PasteOutcome out;
     const std::string text = nfc(clean_utf8(utf8));
     if (prompt_waiting) {
         out.into_prompt = true;
         const std::string line = prompt_line(text);
-        out.codes = to_cp866(line, line_capacity, out.replaced);
+        // What the line has room for; the rest would be read and dropped.
+        out.codes = to_cp866(line, typed < line_capacity ? line_capacity - typed : 0, out.replaced);
         out.characters = out.codes.size();
         out.characters_left_out = character_count(line) - out.characters;
         return out;

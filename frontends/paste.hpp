@@ -31,7 +31,9 @@ struct PasteOutcome {
     std::string changes() const;
 };
 
-// `utf8` as it came (it is cleaned here); `entries` the table's entries now.
-PasteOutcome type_paste(std::string_view utf8, bool prompt_waiting, std::size_t entries);
+// `utf8` as it came (it is cleaned here); `entries` the table's entries now;
+// `typed` the characters the waiting prompt's line holds already.
+PasteOutcome type_paste(std::string_view utf8, bool prompt_waiting, std::size_t entries,
+                        std::size_t typed = 0);
 
 }  // namespace frontends

@@ -34,6 +34,13 @@ std::string table_as_text(std::span<const gfx::RowText> rows)
     return out;
 }
 
+std::string copied_message(std::size_t entries)
+{
+    if (entries == 0)
+        return "Copied no entries";
+    return "Copied " + std::to_string(entries) + (entries == 1 ? " entry" : " entries");
+}
+
 void KeptTable::keep(std::span<const gfx::RowText> rows)
 {
     if (rows_.size() < rows.size())

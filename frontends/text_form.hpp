@@ -20,6 +20,10 @@ inline constexpr std::array<std::string_view, 6> heading_fields = {
 // heading line alone.
 std::string table_as_text(std::span<const gfx::RowText> rows);
 
+// What a front end says after a copy: "Copied 12 entries", "Copied 1
+// entry", "Copied no entries".
+std::string copied_message(std::size_t entries);
+
 // The table's rows as the program last showed them, kept for a copy or an
 // export after the call that gave them has returned. Keeping them again
 // reuses the storage, so a redraw allocates only when the table grew.

@@ -34,6 +34,12 @@ void TextImport::show_prompt(std::string_view prompt)
     inner().show_prompt(prompt);
 }
 
+void TextImport::show_typed(std::string_view line)
+{
+    imported_.typed_shown(line.size());
+    inner().show_typed(line);
+}
+
 void TextImport::show_table(std::span<const gfx::RowText> rows)
 {
     imported_.table_shown(rows.size());

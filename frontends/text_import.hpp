@@ -22,6 +22,7 @@ public:
 
     std::optional<std::uint8_t> wait_key(const gfx::Surface& screen) override;
     void show_prompt(std::string_view prompt) override;
+    void show_typed(std::string_view line) override;
     void show_table(std::span<const gfx::RowText> rows) override;
     bool key_ready() const override { return !imported_.empty() || WrappedFrontend::key_ready(); }
 

@@ -1158,6 +1158,14 @@ const std::uint16_t wide_compositions[] = {
 };
 const std::size_t wide_composition_count = sizeof wide_compositions / sizeof wide_compositions[0];
 
+const std::uint32_t composing_starters[] = {
+    0x09BE, 0x09D7, 0x0B3E, 0x0B56, 0x0B57, 0x0BBE, 0x0BD7, 0x0CC2,
+    0x0CD5, 0x0CD6, 0x0D3E, 0x0D57, 0x0DCF, 0x0DDF, 0x102E, 0x1B35,
+    0x11127, 0x1133E, 0x11357, 0x114B0, 0x114BA, 0x114BD, 0x115AF, 0x11930,
+};
+const std::size_t composing_starter_count =
+    sizeof composing_starters / sizeof composing_starters[0];
+
 const std::uint32_t combining_class_starts[] = {
     0x000300E6, 0x000315E8, 0x000316DC, 0x00031AE8, 0x00031BD8, 0x00031CDC,
     0x000321CA, 0x000323DC, 0x000327CA, 0x000329DC, 0x00033401, 0x000339DC,

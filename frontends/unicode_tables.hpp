@@ -33,6 +33,11 @@ extern const std::size_t composition_count;
 extern const std::uint16_t wide_compositions[];
 extern const std::size_t wide_composition_count;
 
+// The characters of combining class 0 that are the second of a pair NFC
+// composes (Hangul aside), sorted.
+extern const std::uint32_t composing_starters[];
+extern const std::size_t composing_starter_count;
+
 // Canonical combining classes in runs: starts[i] >> 8 is the first character
 // of run i, starts[i] & 0xFF their class, lengths[i] how many follow it.
 // Sorted; every other character has class 0.

@@ -100,6 +100,18 @@ char32_t composed(char32_t first, char32_t second)
                        unicode::wide_decompositions, first, second);
 }
 
+// Whether a character of class `cls` can be the second of a pair NFC composes.
+bool may_compose_onto(char32_t c, std::uint8_t cls)
+{
+    if (cls != 0)
+        return true;
+    if ((c >= jamo_v && c < jamo_v + jamo_v_count) || (c > jamo_t && c < jamo_t + jamo_t_count))
+        return true;
+    return c >= first_mark && std::binary_search(unicode::composing_starters,
+                                                 unicode::composing_starters + unicode::composing_starter_count,
+                                                 std::uint32_t{c});
+}
+
 void decompose(char32_t c, std::u32string& out)
 {
     if (c >= hangul_base && c < hangul_base + hangul_count) {
@@ -153,6 +165,34 @@ std::size_t valid_sequence(std::string_view s)
     return length;
 }
 
+// UTF-16 (as a spreadsheet's "Unicode text" is) as UTF-8; an unpaired
+// surrogate or an odd last byte is U+FFFD.
+std::string utf16_as_utf8(std::string_view bytes, bool little_endian)
+{
+    std::string out;
+    out.reserve(bytes.size() * 3 / 2);
+    const auto unit = [&](std::size_t i) -> char32_t {
+        const auto a = static_cast<unsigned char>(bytes[i]), b = static_cast<unsigned char>(bytes[i + 1]);
+        return little_endian ? char32_t(b) << 8 | a : char32_t(a) << 8 | b;
+    };
+    std::size_t at = 0;
+    for (; at + 1 < bytes.size(); at += 2) {
+        const char32_t u = unit(at);
+        if (u >= 0xD800 && u < 0xDC00 && at + 3 < bytes.size()) {
+            const char32_t low = unit(at + 2);
+            if (low >= 0xDC00 && low < 0xE000) {
+                append_utf8(0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00), out);
+                at += 2;
+                continue;
+            }
+        }
+        append_utf8(u >= 0xD800 && u < 0xE000 ? replacement : u, out);
+    }
+    if (at < bytes.size())
+        append_utf8(replacement, out);
+    return out;
+}
+
 bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 
 }  // namespace
@@ -201,6 +241,11 @@ std::string clean_utf8(std::string_view text)
 {
     if (text.substr(0, 3) == "\xEF\xBB\xBF")
         text.remove_prefix(3);
+    std::string from_utf16;
+    if (text.substr(0, 2) == "\xFF\xFE" || text.substr(0, 2) == "\xFE\xFF") {
+        from_utf16 = utf16_as_utf8(text.substr(2), text[0] == '\xFF');
+        text = from_utf16;
+    }
     std::string out;
     out.reserve(text.size());
     std::size_t at = 0;
@@ -250,8 +295,8 @@ std::string nfc(std::string_view utf8)
     int last_class = combining_class(chars[0]) == 0 ? 0 : 256;
     for (std::size_t i = 1; i < chars.size(); ++i) {
         const char32_t c = chars[i];
-        const int cls = combining_class(c);
-        const char32_t joined = composed(chars[starter], c);
+        const std::uint8_t cls = combining_class(c);
+        const char32_t joined = may_compose_onto(c, cls) ? composed(chars[starter], c) : 0;
         if (joined != 0 && (last_class < cls || last_class == 0)) {
             chars[starter] = joined;
             continue;

@@ -9,7 +9,9 @@
 
 namespace frontends {
 
-// The text as the rows are read from it: a leading byte-order mark removed,
+// The text as the rows are read from it: a leading byte-order mark removed
+// (UTF-16 after one of its marks, as spreadsheets save "Unicode text", read
+// as such),
 // CR LF and a lone CR made LF, NUL and every other control character but TAB
 // and LF removed, and each byte that is no part of valid UTF-8 made U+FFFD
 // (which becomes "?" in code page 866).

@@ -121,6 +121,16 @@ def main():
         out.append("const std::size_t %s_count = sizeof %s / sizeof %s[0];"
                    % (composition_name[:-1], composition_name, composition_name))
         out.append("")
+    # The few characters of class 0 that are the second of a pair: any
+    # other such character can start no composition with the one before it.
+    starters = sorted({second for _, second, _ in compositions if classes.get(second, 0) == 0})
+    out.append("const std::uint32_t composing_starters[] = {")
+    for row in range(0, len(starters), 8):
+        out.append("    " + " ".join("0x%04X," % c for c in starters[row:row + 8]))
+    out.append("};")
+    out.append("const std::size_t composing_starter_count =")
+    out.append("    sizeof composing_starters / sizeof composing_starters[0];")
+    out.append("")
     class_ranges = ranges(classes)
     assert all(last - first < 256 for first, last, _ in class_ranges)
     out.append("const std::uint32_t combining_class_starts[] = {")

@@ -52,6 +52,7 @@ public:
         show_in_window(text, reason);
     }
     void show_prompt(std::string_view prompt) override { pending_.prompt_shown(!prompt.empty()); }
+    void show_typed(std::string_view line) override { pending_.typed_shown(line.size()); }
     void show_table(std::span<const gfx::RowText> rows) override
     {
         pending_.table_shown(rows.size());
@@ -445,11 +446,7 @@ void SdlWindow::copy_table()
         show_in_window("Cannot copy the table", SDL_GetError());
         return;
     }
-    const std::size_t entries = table_.entries();
-    show_in_window(entries == 0   ? std::string("Copied no entries")
-                   : entries == 1 ? std::string("Copied 1 entry")
-                                  : "Copied " + std::to_string(entries) + " entries",
-                   {});
+    show_in_window(copied_message(table_.entries()), {});
 }
 
 // `text` from SDL, which is freed here (empty when there is none).

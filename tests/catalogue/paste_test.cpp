@@ -34,6 +34,7 @@ public:
         program_messages.emplace_back(text);
     }
     void show_prompt(std::string_view prompt) override { queue.prompt_shown(!prompt.empty()); }
+    void show_typed(std::string_view line) override { queue.typed_shown(line.size()); }
     void show_table(std::span<const gfx::RowText> rows) override
     {
         queue.table_shown(rows.size());
@@ -152,6 +153,19 @@ TEST_F(Paste, KeysTypedAheadOfAPasteGoFirstAndDecideWhereItGoes)
     const std::string typed = typed_by_hand("n5Tea black\rName\r\r\r\r\r", typed_screen);
     EXPECT_EQ(keys.table.text(), typed);
     EXPECT_EQ(typed, "Num\tName\tGodn\tGarant\tProiz\tTemperature\n5\tName\t\t\t\t\n");
+}
+
+TEST_F(Paste, IntoAPromptNoMoreThanItsLineHasRoomFor)
+{
+    QueuedKeys keys;
+    queue_text(keys, "n1\r" + std::string(25, 'a'));
+    keys.queue.push_paste("bcdefgh");
+    queue_text(keys, "\r\r\r\r\r");
+    run(keys);
+    EXPECT_EQ(keys.pasted,
+              std::vector<std::string>{"Pasted 5 characters; 2 characters left out: a line takes 30"});
+    EXPECT_NE(keys.table.text().find("\t" + std::string(25, 'a') + "bcde\t"), std::string::npos)
+        << "the name keeps 29 of the line's 30";
 }
 
 TEST_F(Paste, IntoTheDeletePromptTheFirstLineOnly)

@@ -73,6 +73,23 @@ TEST_F(TextFiles, AnImportedCsvIsTheSameScreenAndDataAsItsKeysTypedByHand)
     EXPECT_EQ(read_png(path("imported.png")).pixels, read_png(path("typed.png")).pixels);
 }
 
+TEST_F(TextFiles, AUnicodeTextFileOfASpreadsheetIsReadAsUtf16)
+{
+    // What a spreadsheet saves as "Unicode text": UTF-16 after its mark, CR LF.
+    std::string utf16 = "\xFF\xFE";
+    for (const char16_t c : std::u16string(u"Num\tName\tGodn\tGarant\tProiz\tTemperature\r\n1\tМолоко\r\n")) {
+        utf16.push_back(static_cast<char>(c & 0xFF));
+        utf16.push_back(static_cast<char>(c >> 8));
+    }
+    write("unicode.txt", utf16);
+    const auto run = run_catalogue({"--keys", "-", "--import", "unicode.txt", "--export", "out.tsv"},
+                                   "", dir_.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(read_file(path("out.tsv")),
+              std::string(heading) + "1\tМолоко\t\t\t\t\n");
+}
+
 TEST_F(TextFiles, StandardErrorSaysWhatWasLeftOutOrChangedOnly)
 {
     std::string forty;

@@ -35,6 +35,11 @@ TEST(CleanUtf8, RemovesWhatNoFieldMayHold)
         {"a sequence cut short at the end", "ab\xD0", "ab\xEF\xBF\xBD"},
         {"a character past U+10FFFF", "\xF4\x90\x80\x80",
          "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"UTF-16 little-endian after its mark", std::string("\xFF\xFE" "1\0\t\0\x42\x04\r\0\n\0", 10),
+         "1\tт\n"},
+        {"UTF-16 big-endian, a surrogate pair, an odd byte", std::string("\xFE\xFF\xD8\x3D\xDE\x00\x00", 7),
+         "\xF0\x9F\x98\x80\xEF\xBF\xBD"},
+        {"an unpaired surrogate in UTF-16", std::string("\xFF\xFE\x00\xD8\x41\x00", 6), "\xEF\xBF\xBD" "A"},
         {"Cyrillic and a four-byte character stay", "т\xF0\x9F\x98\x80", "т\xF0\x9F\x98\x80"},
     };
     for (const CleanCase& c : cases)
@@ -268,6 +273,11 @@ TEST(TypePaste, WhileAPromptWaitsTheFirstLineWithoutEnter)
     const frontends::PasteOutcome cut = frontends::type_paste(std::string(35, 'x'), true, 35);
     EXPECT_EQ(cut.codes, std::string(30, 'x'));
     EXPECT_EQ(cut.message(), "Pasted 30 characters; 5 characters left out: a line takes 30");
+
+    // The line holds 27 already: room for three.
+    const frontends::PasteOutcome rest = frontends::type_paste("abcde", true, 0, 27);
+    EXPECT_EQ(rest.codes, "abc");
+    EXPECT_EQ(rest.message(), "Pasted 3 characters; 2 characters left out: a line takes 30");
 }
 
 }  // namespace

@@ -389,6 +389,30 @@ TEST_F(ClipboardTest, APasteGivesTheScreenAndDataOfItsKeysTypedByHand)
     EXPECT_EQ(read_file(dir_.path("data.dat")), pasted_data);
 }
 
+TEST_F(ClipboardTest, ImportedRowsComeBeforeTheFirstKeyAndTheWindowSaysSo)
+{
+    {
+        std::FILE* f = std::fopen(dir_.path("in.csv").c_str(), "wb");
+        ASSERT_TRUE(f);
+        std::fputs("1;Milk\n2;Tea\n", f);
+        std::fclose(f);
+    }
+    // The window opens with the rows typed and the message up.
+    pid_ = start_catalogue({"--import", "in.csv", "--screenshot", "window.png"}, dir_.path(),
+                           "/dev/null", dir_.path("out"), dir_.path("err"));
+    std::string out;
+    ASSERT_EQ(run_shell("timeout 60 xdotool search --sync --onlyvisible --name "
+                        "'^catalogue - Pasted 2 entries$'",
+                        out),
+              0);
+    ASSERT_EQ(run_shell("xdotool windowfocus --sync " + std::to_string(std::stoul(out))), 0);
+    type("qx");
+    ASSERT_EQ(exit_status(), 0);
+    EXPECT_EQ(read_file(dir_.path("err")), "") << "nothing was left out or changed";
+    expect_same_screen(dir_.path("window.png"),
+                       key_script_screenshot("n1\rMilk\r\r\r\r\rn2\rTea\r\r\r\r\rqx"));
+}
+
 TEST_F(WindowTest, CommandKeysOfARussianLayout)
 {
     open_window({"--screenshot", "window.png"});
