@@ -152,6 +152,50 @@ async function idleCpu(url, prepare) {
 }
 
 const running = tab => tab.evaluate(() => window.Module.whenWaiting());
+
+// ---- A large insertion: N, then one insertText of 1,000,107 characters (a
+// pasted megabyte: Latin, Cyrillic, digits, spaces), from the call until the
+// program has read every key and waits again, with the longest time between
+// two of the browser's frames meanwhile (requestAnimationFrame callbacks).
+const insertionRounds = Number(process.env.INSERTION_ROUNDS ?? 3);
+async function largeInsertion() {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 960 } });
+  try {
+    const tab = await context.newPage();
+    await tab.goto(ours.url);
+    await running(tab);
+    await tab.keyboard.insertText('n');
+    await running(tab);
+    const unit = 'Молоко 3,2% 1 л; Milk 1 l. ';
+    const text = unit.repeat(Math.ceil(1000107 / unit.length)).slice(0, 1000107);
+    await tab.evaluate(() => {
+      window.frameTimes = [];
+      const frame = now => { window.frameTimes.push(now); requestAnimationFrame(frame); };
+      requestAnimationFrame(frame);
+    });
+    const started = await tab.evaluate(() => performance.now());
+    await tab.keyboard.insertText(text);
+    return await tab.evaluate(async started => {
+      await window.Module.whenWaiting();
+      const ended = performance.now();
+      const times = [started, ...window.frameTimes.filter(t => t > started && t < ended), ended];
+      let longest = 0;
+      for (let i = 1; i < times.length; ++i)
+        longest = Math.max(longest, times[i] - times[i - 1]);
+      return { ms: ended - started, longest };
+    }, started);
+  } finally {
+    await context.close();
+  }
+}
+console.log(`== one insertion of 1,000,107 characters into the page, median of ${insertionRounds}`);
+const insertions = [];
+for (let i = 0; i < insertionRounds; ++i)
+  insertions.push(await largeInsertion());
+console.log(`from insertText to the program waiting again: ${ms(median(insertions.map(r => r.ms)))} ` +
+            '(aim: under 2 s); the longest time between two frames meanwhile: ' +
+            `${ms(median(insertions.map(r => r.longest)))} (aim: under 100 ms)`);
+
 const focusedField = tab => tab.setContent('<input id="f" style="font-size:16px">')
   .then(() => tab.focus('#f'));
 console.log(`== CPU while idle, ${idleSeconds} s each, % of a core: all the browser's ` +

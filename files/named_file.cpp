@@ -3,7 +3,6 @@
 #include "files/system_calls.hpp"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -12,13 +11,24 @@ namespace {
 
 constexpr int writing = O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 
-// The path of what `place` names, into `path`.
+// The path of what `place` names, into `path`. (Not snprintf: it would take
+// the C library's whole printf into the web page.)
 bool path_of(const Place& place, char (&path)[PATH_MAX])
 {
-    const int length = std::strcmp(place.directory, ".") == 0
-                           ? std::snprintf(path, sizeof path, "%s", place.leaf)
-                           : std::snprintf(path, sizeof path, "%s/%s", place.directory, place.leaf);
-    return length >= 0 && static_cast<std::size_t>(length) < sizeof path;
+    const bool here = std::strcmp(place.directory, ".") == 0;
+    const std::size_t directory = here ? 0 : std::strlen(place.directory);
+    const std::size_t leaf = std::strlen(place.leaf);
+    const std::size_t length = (here ? 0 : directory + 1) + leaf;
+    if (length >= sizeof path)
+        return false;
+    char* at = path;
+    if (!here) {
+        std::memcpy(at, place.directory, directory);
+        at += directory;
+        *at++ = '/';
+    }
+    std::memcpy(at, place.leaf, leaf + 1);
+    return true;
 }
 
 // What became of an open of `file.path` that gave `fd`: looked at and made

@@ -4,8 +4,10 @@
 #include "files/system_calls.hpp"
 #include "files/temporary_name.hpp"
 
+#include <algorithm>
+#include <charconv>
 #include <cerrno>
-#include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <sys/file.h>
 #include <unistd.h>
@@ -124,8 +126,10 @@ Outcome NewFile::fill(std::span<const char> bytes, mode_t mode)
 
 Outcome NewFile::link_unnamed(const char* leaf)
 {
-    char self[32];
-    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd_.get());
+    // Not snprintf: it would take the C library's whole printf, floating
+    // point and all, into the web page.
+    char self[32] = "/proc/self/fd/";
+    *std::to_chars(self + 14, self + sizeof self - 1, fd_.get()).ptr = '\0';
     if (sys::linkat(AT_FDCWD, self, directory_.fd(), leaf, AT_SYMLINK_FOLLOW) == 0)
         return succeeded();
     // Without /proc; this way needs the right to read any directory.

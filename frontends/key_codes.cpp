@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace frontends {
 namespace {
@@ -143,11 +144,8 @@ void Cp866Text::tell_lost()
     if (told_)
         return;
     told_ = true;
-    std::array<char, 160> message;
-    std::snprintf(message.data(), message.size(),
-                  "Only ASCII can be typed: no conversion from UTF-8 to code page 866 (%s)",
-                  std::strerror(open_error_));
-    gfx::show_message(message.data());
+    gfx::show_message(std::string("Only ASCII can be typed: no conversion from UTF-8 to code page 866 (") +
+                      std::strerror(open_error_) + ")");
 }
 
 }  // namespace frontends

@@ -4,12 +4,23 @@
 #include "graphics/frontend.hpp"
 
 #include <cstdio>
+#include <cstring>
 
 namespace gfx {
 
 void show_message(std::string_view text, std::string_view reason)
 {
-    std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
+    // One write of the line, with nothing allocated (and not fprintf: the web
+    // page would take the C library's whole printf with it).
+    char line[512];
+    if (text.size() < sizeof line) {
+        std::memcpy(line, text.data(), text.size());
+        line[text.size()] = '\n';
+        std::fwrite(line, 1, text.size() + 1, stderr);
+    } else {
+        std::fwrite(text.data(), 1, text.size(), stderr);
+        std::fputc('\n', stderr);
+    }
     if (Frontend* frontend = attached_frontend())
         frontend->show_message(text, reason);
 }

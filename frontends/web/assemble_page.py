@@ -30,8 +30,9 @@ def read_text(path):
 
 def lean(script_or_style, comment):
     """The page's own comments and indentation are for its readers, not for
-    the download: whole comment lines (or CSS comments) go, and the spaces
-    that start a line. page.js has no string running over a line."""
+    the download: whole comment lines (or CSS comments) go, comments after
+    code, and the spaces that start a line. page.js has no string running
+    over a line, and none holding two spaces and "// "."""
     text = re.sub(comment, "", script_or_style, flags=re.S)
     text = re.sub(r"\n[ \t]+", "\n", text)
     return re.sub(r"\n\n+", "\n", text)
@@ -84,7 +85,7 @@ def main():
     parts = {
         "@page_style@": lean(read_text(f"{source}/page.css"), r"/\*.*?\*/"),
         "@page_script@": inline_script("page.js", lean(read_text(f"{source}/page.js"),
-                                                       r"\n[ \t]*//[^\n]*")),
+                                                       r"\n[ \t]*//[^\n]*|  +// [^\n]*")),
         "@program_script@": inline_script("the program's script", read_text(program)),
         "@program_wasm@": byte_string(wasm_bytes),
         "@page_icon@": icon_uri(icon),

@@ -7,16 +7,19 @@ target_sources(frontends_web PRIVATE ${CMAKE_CURRENT_LIST_DIR}/web_page.cpp)
 # the stack it saves there is a handful of frames deep. It instruments every
 # function that might be on that stack, which is any that makes an indirect
 # call: the C and C++ libraries (printf's writers, std::function, ...) never
-# call back into a key wait, so they are left as they are: 16 KB less.
-set(page_library_functions printf_core fmt_fp pad out fputs fwrite fflush pop_arg fiprintf snprintf
-    __fwritex __overflow __vfprintf_internal __getopt_* __cxx_global_array_dtor __cxxabiv1::*
-    std::* operator.new* operator.delete* dynCall_* legalstub*)
+# call back into a key wait, so they are left as they are: 16 KB less. Nor
+# do the graphics layer (getch is no part of its namespace), the file layer,
+# the seam's show_ calls (through to each front end) or the key queue.
+# (The list names those left after link-time optimization: it warns of others.)
+set(page_library_functions printf_core pad out fputs fflush pop_arg fiprintf __fwritex
+    __cxxabiv1::* std::* operator.new* dynCall_* legalstub*
+    gfx::* files::* *::show_* frontends::KeyQueue::*)
 list(JOIN page_library_functions "','" page_library_functions)
 # The page's size is its start-up time: -Oz, the small allocator, only the Module settings
 # page.js gives, the browser's own UTF-8 decoder, and no runtime shut down
 # after main (the front end's end is told by its destructor, in main).
 target_link_options(frontends_web INTERFACE
-  -Oz -sWASM_ASYNC_COMPILATION=0 -sMALLOC=emmalloc -sTEXTDECODER=2
+  -Oz -sWASM_ASYNC_COMPILATION=0 -sMALLOC=emmalloc -sTEXTDECODER=2 -sALLOW_MEMORY_GROWTH=1
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 "-sASYNCIFY_REMOVE=['${page_library_functions}']"
   -sENVIRONMENT=web -sEXIT_RUNTIME=0
   "-sINCOMING_MODULE_JS_API=['arguments','onRuntimeInitialized','onAbort','print','printErr','wasmBinary']"

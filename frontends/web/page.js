@@ -27,7 +27,7 @@
   let over = false;     // the program has ended, or never started
   let downloadUrl = null;
   // While the program waits for a key: what lets it go on.
-  let resume = null;
+  let keyWait = null;
   // Those who asked to know when the program next waits.
   const whenWaiting = [];
   const tellWaiting = () => whenWaiting.splice(0).forEach(tell => tell());
@@ -55,14 +55,17 @@
   // Code page 866, the program's character set, from the browser's own
   // table: the byte of each character it has. The printable ASCII characters
   // are themselves; control characters are keys, not text, and give nothing.
+  // Indexed by UTF-16 unit, 0 for none: every character code page 866 has is
+  // one unit (so half of a pair gives nothing either).
   let cp866 = null;
-  const byteOf = new Map();
+  const byteOf = new Uint8Array(0x10000);
   try {
     cp866 = new TextDecoder('ibm866');
     for (let byte = 0x20; byte < 0x7f; ++byte)
-      byteOf.set(String.fromCharCode(byte), byte);
+      byteOf[byte] = byte;
     const upper = cp866.decode(Uint8Array.from({ length: 128 }, (_, i) => 0x80 + i));
-    Array.from(upper).forEach((character, i) => byteOf.set(character, 0x80 + i));
+    for (let i = 0; i < upper.length; ++i)
+      byteOf[upper.charCodeAt(i)] = 0x80 + i;
   } catch (error) {
     cannotStart('this browser has no code page 866 (' + error.message + ').');
   }
@@ -171,41 +174,48 @@
   new ResizeObserver(fit).observe(stage);
   window.addEventListener('resize', fit);  // zooming changes the device pixel ratio
 
-  // ---- Keys. Every code goes through one queue, in the order typed; the
-  // program takes what its own queue has room for, the rest waits here.
-  let buffer = 0;
-  let bufferSize = 0;
-  const waiting = [];
-
-  function flush() {
-    while (running && waiting.length > 0) {
-      const count = Math.min(waiting.length, bufferSize);
-      Module.HEAPU8.set(waiting.slice(0, count), buffer);
-      const taken = Module._catalogue_give(count);
-      waiting.splice(0, taken);
-      if (taken < count)
-        break;
+  // ---- Keys. Each event crosses into the program once, which translates
+  // it and queues its codes in its own queue, the only one: nothing waits
+  // here. What the page hands over with a call (text, a session's keys) is
+  // on Module.catalogueHanded during it.
+  let keyNames = 0;  // where the program reads a keydown's key and code
+  const nameSize = 64;
+  function hand(bytes, call) {
+    Module.catalogueHanded = bytes;
+    try {
+      return call(bytes);
+    } finally {
+      Module.catalogueHanded = null;
     }
   }
-
-  function give(codes) {
+  // Code page 866 bytes of the characters that have one.
+  function bytesOf(typed) {
+    const bytes = new Uint8Array(typed.length);
+    let count = 0;
+    for (let i = 0; i < typed.length; ++i) {
+      const byte = byteOf[typed.charCodeAt(i)];
+      if (byte !== 0)
+        bytes[count++] = byte;
+    }
+    return bytes.subarray(0, count);
+  }
+  // `erased` characters taken back from the field, then `typed`; `keysText`
+  // when it is the text of the key just pressed.
+  function giveText(typed, erased = 0, keysText = false) {
     if (!running)
       return;
-    for (const code of codes)
-      waiting.push(code);
-    flush();
+    const bytes = bytesOf(typed ?? '');
+    if (bytes.length > 0 || erased > 0)
+      hand(bytes, () => Module._catalogue_text(held, erased, bytes.length, keysText ? 1 : 0));
   }
-
-  function giveText(typed) {
-    if (!typed || !Module._catalogue_takes_text(held))
-      return;
-    const codes = [];
-    for (const character of typed) {
-      const byte = byteOf.get(character);
-      if (byte !== undefined)
-        codes.push(byte);
-    }
-    give(codes);
+  // A text pasted or dropped, typed as the program decides when it gets to it.
+  function paste(text) {
+    if (running && text)
+      hand(new TextEncoder().encode(text), bytes => Module._catalogue_paste(bytes.length));
+  }
+  function giveKey(code) {
+    if (running)
+      Module._catalogue_key(code);
   }
 
   // Bit 0 Ctrl, 1 Alt (not AltGr), 2 Meta, 3 AltGr, as the program reads them.
@@ -218,9 +228,12 @@
   const modifierKeys = new Set(['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'CapsLock', 'NumLock',
                                 'ScrollLock', 'Fn', 'OS']);
   // Keys that give no text go to the program from keydown; it says whether
-  // the browser is to leave the key alone.
+  // the browser is to leave the key alone. It also notes where the key lies,
+  // for the text that follows (a command in any layout).
+  let keyText = null;  // the latest keydown's key, for the text it gives
   document.addEventListener('keydown', event => {
     held = modifiers(event);
+    keyText = event.key;
     if (!running || event.isComposing || event.keyCode === 229)
       return;
     // Tab moves the focus through the page and back to the keys; Enter and
@@ -230,23 +243,15 @@
     if (event.key === 'Tab' || (onControl && (event.key === 'Enter' || event.key === ' ')) ||
         modifierKeys.has(event.key))
       return;
-    if (event.key === 'Enter' && (held & 2)) {
-      // Alt+Enter: the screen alone on the display, and back, as in the window.
-      event.preventDefault();
-      if (!event.repeat)
-        document.fullscreenElement ? document.exitFullscreen() : stage.requestFullscreen();
-      return;
-    }
     if (document.activeElement !== keys)
       keys.focus();  // so that the key's text, if any, comes to the field
-    Module.stringToUTF8(event.key, buffer, bufferSize / 2);
-    Module.stringToUTF8(event.code, buffer + bufferSize / 2, bufferSize / 2);
-    const given = Module._catalogue_keydown(held);
-    const count = (given >> 16) & 3;
-    if (count > 0)
-      give(count === 1 ? [given & 0xff] : [given & 0xff, (given >> 8) & 0xff]);
-    if (given & (1 << 18))
+    Module.stringToUTF8(event.key, keyNames, nameSize);
+    Module.stringToUTF8(event.code, keyNames + nameSize, nameSize);
+    const does = Module._catalogue_keydown(held, event.repeat ? 1 : 0);
+    if (does & 1)
       event.preventDefault();
+    if (does & 2)  // Alt+Enter: the screen alone on the display, and back
+      document.fullscreenElement ? document.exitFullscreen() : stage.requestFullscreen();
   });
   document.addEventListener('keyup', event => { held = modifiers(event); });
   window.addEventListener('blur', () => { held = 0; });
@@ -268,25 +273,27 @@
     let same = 0;
     while (same < now.length && same < line.length && now[same] === line[same])
       ++same;
-    const erased = Array.from(line.slice(same)).length;
-    give(new Array(erased).fill(8));
-    giveText(now.slice(same));
+    giveText(now.slice(same), Array.from(line.slice(same)).length);
     keys.value = line;
   }
-  const textInputs = ['insertText', 'insertFromPaste', 'insertFromDrop', 'insertReplacementText',
-                      'insertFromYank'];
+  const textInputs = ['insertText', 'insertReplacementText', 'insertFromYank'];
   keys.addEventListener('beforeinput', event => {
     if (event.isComposing || event.inputType === 'insertCompositionText')
       return;  // the input method's; its text comes when it is done
     if (!event.cancelable)
       return;  // taken from the field afterwards
     event.preventDefault();
+    const given = event.data ?? event.dataTransfer?.getData('text/plain') ?? '';
+    const ownKey = keyText;
+    keyText = null;
     if (textInputs.includes(event.inputType))
-      giveText(event.data ?? event.dataTransfer?.getData('text/plain') ?? '');
+      giveText(given, 0, event.inputType === 'insertText' && given === ownKey);
+    else if (event.inputType === 'insertFromPaste' || event.inputType === 'insertFromDrop')
+      paste(given);
     else if (event.inputType === 'deleteContentBackward')
-      give([8]);
+      giveKey(8);
     else if (event.inputType === 'insertLineBreak' || event.inputType === 'insertParagraph')
-      give([13]);
+      giveKey(13);
     // anything else (undoing, deleting forwards or by words) is no key
   });
   keys.addEventListener('input', event => {
@@ -315,11 +322,67 @@
   for (const button of document.querySelectorAll('#command-keys button')) {
     button.addEventListener('pointerdown', event => event.preventDefault());
     button.addEventListener('mousedown', event => event.preventDefault());
-    button.addEventListener('click', () => give([button.textContent.charCodeAt(0)]));
+    button.addEventListener('click', () => giveKey(button.textContent.charCodeAt(0)));
   }
   byId('restart').addEventListener('click', () => location.reload());
   keys.addEventListener('focus', () => document.body.classList.add('keys-focused'));
   keys.addEventListener('blur', () => document.body.classList.remove('keys-focused'));
+
+  // ---- Text in and out: the table to the clipboard or a spreadsheet file
+  // in its text form (tab-separated UTF-8), and text pasted, dropped or
+  // opened typed as entries. After the program's end its last table stays.
+  const tableText = () => {
+    if (running)
+      Module._catalogue_table_text();
+    return Module.catalogueTableText ?? '';
+  };
+  keys.addEventListener('copy', event => {
+    event.preventDefault();
+    if (!running)
+      return;
+    event.clipboardData.setData('text/plain', tableText());
+    Module._catalogue_copied(1);
+  });
+  byId('copy').addEventListener('click', () => {
+    const text = tableText();
+    navigator.clipboard.writeText(text).then(() => Module._catalogue_copied(1),
+                                             () => Module._catalogue_copied(0));
+  });
+  keys.addEventListener('paste', event => {
+    event.preventDefault();
+    paste(event.clipboardData.getData('text/plain'));
+  });
+  let spreadsheetUrl = null;
+  byId('download-tsv').addEventListener('click', event => {
+    if (spreadsheetUrl)
+      URL.revokeObjectURL(spreadsheetUrl);
+    spreadsheetUrl = URL.createObjectURL(new Blob([tableText()],
+                                                  { type: 'text/tab-separated-values' }));
+    event.currentTarget.href = spreadsheetUrl;
+  });
+  // A spreadsheet's bytes as they are (the program reads them as UTF-8).
+  function openSpreadsheet(file) {
+    if (running)
+      file.arrayBuffer().then(contents => hand(new Uint8Array(contents),
+                                               bytes => Module._catalogue_import(bytes.length)));
+  }
+  const picker = byId('spreadsheet-file');
+  byId('open-tsv').addEventListener('click', () => picker.click());
+  picker.addEventListener('change', () => {
+    if (picker.files.length > 0)
+      openSpreadsheet(picker.files[0]);
+    picker.value = '';
+  });
+  // Dropped anywhere on the page: a file is opened, a text pasted.
+  document.addEventListener('dragover', event => event.preventDefault());
+  document.addEventListener('drop', event => {
+    event.preventDefault();
+    const dropped = event.dataTransfer;
+    if (dropped.files.length > 0)
+      openSpreadsheet(dropped.files[0]);
+    else
+      paste(dropped.getData('text/plain'));
+  });
 
   // ---- Leaving the page: the table lives only here until downloaded.
   let unsaved = false;           // the table differs from the latest save
@@ -331,6 +394,125 @@
     }
   });
   download.addEventListener('click', () => { notDownloaded = false; });
+
+  // ---- The journal: the codes the program read this session, kept in the
+  // browser's storage after each batch of keys it read, so that a session
+  // lost to X, a closed tab or a crash can be brought back. Two are kept:
+  // this session's, and the previous one, which a new page replaces with
+  // the last session's only when that one ended with entries (a page opened
+  // and closed again takes nothing away). Stored as "ENTRIES,ENDED;" and the
+  // codes, one character a code.
+  const journalName = 'catalogue.journal';
+  const previousName = 'catalogue.previous-journal';
+  const bringBackName = 'catalogue.bring-back';  // sessionStorage: bring back at the start
+  const bringBack = byId('bring-back');
+  const storageNote = byId('storage');
+  const session = { entries: 0, ended: false, codes: '' };
+  let previous = null;  // the session a bring-back replays
+  let tookOver = false;
+  let readKeys = false;  // the program has read a key of its own
+
+  // Storage that is full or refused is said once.
+  function withStorage(use, kind = 'localStorage') {
+    try {
+      return use(window[kind]);
+    } catch (error) {
+      if (storageNote.hidden) {
+        storageNote.textContent = 'Cannot keep the journal (' +
+          (error.name === 'QuotaExceededError' ? 'the browser\'s storage is full'
+            : 'the browser refuses its storage: ' + error.message) + ')';
+        storageNote.hidden = false;
+      }
+      return null;
+    }
+  }
+  const stored = journal => `${journal.entries},${journal.ended ? 1 : 0};${journal.codes}`;
+  function parsed(value) {
+    const at = value ? value.indexOf(';') : -1;
+    const [entries, ended] = at < 0 ? [] : value.slice(0, at).split(',').map(Number);
+    return entries > 0 ? { entries, ended: ended === 1, codes: value.slice(at + 1) } : null;
+  }
+  function takeOver() {
+    if (tookOver)
+      return;
+    tookOver = true;
+    withStorage(store => {
+      const value = store.getItem(journalName);
+      const last = parsed(value);
+      if (last) {
+        previous = last;
+        store.removeItem(previousName);  // room for the one that replaces it
+        store.setItem(previousName, value);
+      } else {
+        previous = parsed(store.getItem(previousName));
+      }
+      store.removeItem(journalName);
+    });
+  }
+  function offer(journal) {
+    bringBack.hidden = !journal;
+    if (journal)
+      bringBack.textContent = 'Bring back the last session (' + journal.entries +
+                              (journal.entries === 1 ? ' entry)' : ' entries)');
+  }
+  // Replays `journal` as the program's first keys: up to, not including,
+  // the X that ended it.
+  function replay(journal) {
+    offer(null);
+    const codes = journal.ended ? journal.codes.slice(0, -1) : journal.codes;
+    const bytes = new Uint8Array(codes.length);
+    for (let i = 0; i < codes.length; ++i)
+      bytes[i] = codes.charCodeAt(i);
+    if (running)
+      hand(bytes, () => Module._catalogue_bring_back(bytes.length));
+    keys.focus({ preventScroll: true });
+  }
+  const journal = {
+    // What the program read since the last batch, the entries, whether it ended.
+    add(codes, entries, ended) {
+      takeOver();
+      for (let at = 0; at < codes.length; at += 8192)
+        session.codes += String.fromCharCode.apply(null, codes.subarray(at, at + 8192));
+      session.entries = entries;
+      session.ended = ended;
+      if (codes.length > 0 && !readKeys) {
+        readKeys = true;
+        offer(null);
+      }
+      if (session.codes.length > 0)
+        withStorage(store => store.setItem(journalName, stored(session)));
+    },
+    // Once the page is up: the previous session, offered while the program
+    // has read nothing, or brought back at once when asked before a reload.
+    start() {
+      takeOver();
+      if (withStorage(store => store.getItem(bringBackName), 'sessionStorage')) {
+        withStorage(store => store.removeItem(bringBackName), 'sessionStorage');
+        if (previous)
+          Module.whenWaiting().then(() => replay(previous));
+      } else if (running && !readKeys) {
+        offer(previous);
+      }
+    },
+    // After X: the session just ended if it had entries, else the one before.
+    ended() {
+      endedNotice.append(bringBack);
+      offer(session.entries > 0 ? session : previous);
+    },
+  };
+  bringBack.addEventListener('click', () => {
+    if (!over) {
+      replay(previous);
+    } else {
+      withStorage(store => store.setItem(bringBackName, '1'), 'sessionStorage');
+      location.reload();
+    }
+  });
+  pageShown.then(() => setTimeout(() => journal.start()));
+  window.addEventListener('pagehide', () => {
+    if (running)
+      Module._catalogue_keep_journal();
+  });
 
   // The page holds the program's WebAssembly as a string of one character
   // a byte, the byte in its low eight bits (see assemble_page.py).
@@ -404,36 +586,42 @@
     },
     catalogueNextKey() {
       return new Promise(go => {
-        resume = go;
-        // Keys the program had no room for, once it has stopped to wait.
-        if (waiting.length > 0)
-          Promise.resolve().then(flush);
-        else
-          tellWaiting();
+        keyWait = go;
+        tellWaiting();
       });
     },
     catalogueKeyReady() {
-      if (resume) {
-        const go = resume;
-        resume = null;
+      if (keyWait) {
+        const go = keyWait;
+        keyWait = null;
         go();
       }
+    },
+    // Between two slices of many keys: once the browser has drawn a frame
+    // (at once in a hidden tab, which draws none).
+    catalogueNextFrame() {
+      return new Promise(go => (document.hidden ? setTimeout(go)
+        : requestAnimationFrame(() => setTimeout(go))));
+    },
+    catalogueJournal(codes, entries, ended) {
+      journal.add(codes, entries, ended);
     },
     // Resolves once the program has taken every key so far and waits for the
     // next (the canvas is then up to date and sharp), or has ended.
     whenWaiting() {
-      const waits = new Promise(tell => ((resume && waiting.length === 0) || over
-        ? tell() : whenWaiting.push(tell)));
+      const waits = new Promise(tell => (keyWait || over ? tell() : whenWaiting.push(tell)));
       return Promise.all([waits, pageShown]).then(() => {});
     },
     catalogueEnded() {
       over = true;
       running = false;
-      waiting.length = 0;
       started();
       tellWaiting();
       state.hidden = true;
       canvas.classList.add('ended');
+      for (const button of document.querySelectorAll('#command-keys button, #open-tsv, #copy'))
+        button.disabled = true;
+      journal.ended();
       endedNotice.hidden = false;
       keys.blur();
       byId('restart').focus();
@@ -444,8 +632,7 @@
     onRuntimeInitialized() {
       if (over)
         return;
-      buffer = Module._catalogue_buffer();
-      bufferSize = Module._catalogue_buffer_size();
+      keyNames = Module._catalogue_key_names();
       running = true;
       state.textContent = 'Running: type on the keyboard.';
       document.body.classList.add('running');

@@ -50,19 +50,36 @@ std::optional<Key> key_for_dom_name(std::string_view name)
     return std::nullopt;
 }
 
-KeydownCodes codes_for_keydown(std::string_view key, std::string_view code, DomModifiers held)
+KeydownCodes codes_for_keydown(std::string_view key, std::string_view code, DomModifiers held,
+                               bool repeat)
 {
     if (held.meta)
         return {};
     const bool ctrl = held.ctrl && !held.alt_graph;
     if (const std::optional<Key> named = key_for_dom_name(key)) {
-        if ((*named == Key::Enter && held.alt) || (*named == Key::F5 && ctrl))
+        if (*named == Key::Enter && held.alt)
+            return {{}, true, !repeat};
+        if (*named == Key::F5 && ctrl)
             return {};
         return {codes_for(*named), !ctrl && !held.alt};
     }
-    if (ctrl && !held.alt)
-        return {ctrl_letter(ascii_character(key), place_letter(code)), false};
+    if (ctrl && !held.alt) {
+        const KeyCodes letter = ctrl_letter(ascii_character(key), place_letter(code));
+        if (letter.count == 1 && (letter.code[0] == 'C' - '@' || letter.code[0] == 'V' - '@'))
+            return {};
+        return {letter, false};
+    }
     return {};
+}
+
+char place_letter_for_text(std::string_view key, std::string_view code)
+{
+    const auto lead = key.empty() ? 0 : static_cast<unsigned char>(key[0]);
+    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    const char letter = place_letter(code);
+    if (length == 0 || key.size() != length || letter < 'A' || letter > 'Z')
+        return 0;
+    return static_cast<char>(letter - 'A' + 'a');
 }
 
 bool text_reaches_program(DomModifiers held)

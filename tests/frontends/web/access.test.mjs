@@ -29,25 +29,28 @@ const focused = page => page.evaluate(() => {
 
 const commandNames = ['N: add an entry', 'D: delete an entry', 'Q: sort by name', 'Y: sort by godn',
                       'F: sort by garant', 'S: save to data.dat', 'X: leave'];
+// The page's own controls after them, as a fresh page has them.
+const pageControls = ['Download as a spreadsheet', 'Open a spreadsheet…', 'Copy table'];
+const tabOrder = [...commandNames, ...pageControls];
 
 test('Tab and Shift+Tab go through the buttons in order and back into the key field', async () => {
   const { context, page, errors } = await openProgram(web.browser, web.server.url, ...desktop);
   try {
     assert.equal(await focused(page), 'keys');
     const forwards = [];
-    for (let i = 0; i < commandNames.length; ++i) {
+    for (let i = 0; i < tabOrder.length; ++i) {
       await page.keyboard.press('Tab');
       forwards.push(await focused(page));
     }
-    assert.deepEqual(forwards, commandNames);
+    assert.deepEqual(forwards, tabOrder);
     const backwards = [];
-    for (let i = 0; i < commandNames.length; ++i) {
+    for (let i = 0; i < tabOrder.length; ++i) {
       await page.keyboard.press('Shift+Tab');
       backwards.push(await focused(page));
     }
-    assert.deepEqual(backwards, [...commandNames.slice(0, -1).reverse(), 'keys']);
+    assert.deepEqual(backwards, [...tabOrder.slice(0, -1).reverse(), 'keys']);
     // Past the last control the focus leaves the page and comes back to the keys.
-    await page.locator('#command-keys button').last().focus();
+    await page.getByRole('button', { name: pageControls.at(-1) }).focus();
     await page.keyboard.press('Tab');
     await page.keyboard.press('Tab');
     assert.equal(await focused(page), 'keys');
@@ -74,10 +77,10 @@ test('Enter and Space work a focused button; other keys go to the program, the f
     assert.equal(await page.inputValue('#keys'), '7');
     await typeSession(page, [press('Enter'), type('Tea'), press('Enter'), press('Enter'),
                              press('Enter'), press('Enter'), press('Enter')]);
-    await page.keyboard.press('Shift+Tab');  // from the keys, backwards: past the page's end
-    await page.keyboard.press('Shift+Tab');
-    assert.equal(await focused(page), 'X: leave');
-    await page.keyboard.press('Shift+Tab');  // S
+    // From the keys backwards, past the page's end, to S.
+    for (let i = 0; i < tabOrder.length && await focused(page) !== 'S: save to data.dat'; ++i)
+      await page.keyboard.press('Shift+Tab');
+    assert.equal(await focused(page), 'S: save to data.dat');
     await page.keyboard.press(' ');
     await settled(page);
     assert.equal(await page.isVisible('#download'), true, 'Space on S saved the table');

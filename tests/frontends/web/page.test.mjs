@@ -12,14 +12,14 @@ const type = text => ({ type: text });
 const press = key => ({ press: key });
 const fields = values => values.flatMap(value => [type(value), press('Enter')]);
 
-// Two entries, one in Russian with corrections, extended keys and Ctrl+C in
+// Two entries, one in Russian with corrections, extended keys and Ctrl+B in
 // the middle of typing (line entry ignores them), a character code page 866
 // has no byte for, sorts, two saves with a change between them, a deletion.
 const everyday = [
   type('n'),
   ...fields(['7']),
   type('Молокоо'), press('Backspace'), press('F1'), type('€'), press('ArrowLeft'), press('Enter'),
-  type('30'), press('Control+c'), press('Enter'),
+  type('30'), press('Control+b'), press('Enter'),
   ...fields(['12', 'Завод', '+4']),
   type('N'), ...fields(['2', 'Apple pie', '10', '5', 'Farm', '-2']),
   type('q'), type('s'),
@@ -90,15 +90,53 @@ test('after X the page says the program ended and how to start it again', async 
     const before = await screenRgb(page);
     await page.keyboard.type('x');
     await page.waitForSelector('#ended', { state: 'visible' });
-    assert.match(await page.textContent('#ended'), /ended.*[Rr]eload the page to start it again/s);
-    // Keys reach nothing any more.
+    assert.match(await page.textContent('#ended p'), /The program has ended\./);
+    assert.deepEqual(await page.$$eval('#ended button:not([hidden])', buttons => buttons.map(
+      button => button.textContent)), ['Start again', 'Bring back the last session (1 entry)']);
+    assert.deepEqual(await page.$$eval('#command-keys button', buttons => buttons.map(
+      button => button.disabled)), Array(7).fill(true));
+    // Keys reach nothing any more, nor do the buttons.
     await page.keyboard.type('n1');
+    await page.click('#command-keys button:text("N")', { force: true });
     assert.equal(difference(await screenRgb(page), before), null);
     // Starting again gives a new, empty catalogue.
     await page.click('#restart');
     await settled(page);
     assert.equal(await page.isVisible('#ended'), false);
     assert.equal(difference(await screenRgb(page), runNative(Buffer.alloc(0)).rgb), null);
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+  }
+});
+
+test('each event crosses into the program once, whatever it carries', async () => {
+  const { context, page, errors } = await openProgram(web.browser, web.server.url);
+  try {
+    await page.evaluate(() => {
+      window.calls = [];
+      for (const name of Object.keys(window.Module).filter(name => name.startsWith('_catalogue'))) {
+        const call = window.Module[name];
+        window.Module[name] = (...args) => {
+          window.calls.push(name.slice('_catalogue_'.length));
+          return call(...args);
+        };
+      }
+    });
+    const callsFor = async act => {
+      await page.evaluate(() => { window.calls = []; });
+      await act();
+      await settled(page);
+      return page.evaluate(() => window.calls);
+    };
+    assert.deepEqual(await callsFor(() => page.keyboard.press('n')), ['keydown', 'text']);
+    assert.deepEqual(await callsFor(() => page.keyboard.press('Enter')), ['keydown']);
+    assert.deepEqual(await callsFor(() => page.keyboard.press('F10')), ['keydown']);
+    // Text of any length: one call, the program's queue takes it all.
+    assert.deepEqual(await callsFor(() => page.keyboard.insertText('ж'.repeat(5000))), ['text']);
+    assert.deepEqual(await callsFor(() => page.click('#command-keys button:text("Q")')), ['key']);
+    const steps = [type('n'), press('Enter'), press('F10'), type('ж'.repeat(5000)), type('Q')];
+    assert.equal(difference(await screenRgb(page), runNative(sessionCodes(steps)).rgb), null);
     assert.deepEqual(errors, []);
   } finally {
     await context.close();

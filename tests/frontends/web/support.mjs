@@ -102,11 +102,12 @@ export async function openProgram(browser, url, viewport = { width: 1000, height
 // pixels each, a touch screen.
 export const phone = [{ width: 390, height: 844 }, 3, { hasTouch: true, isMobile: true }];
 
-// Clicks the page's download link; the bytes of the data.dat it gives.
-export async function downloadSaved(page) {
-  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download')]);
-  if (download.suggestedFilename() !== 'data.dat')
-    throw new Error(`the download is named ${download.suggestedFilename()}, not data.dat`);
+// Clicks the page's download link; the bytes of the data.dat it gives (or
+// of the file another link gives, named `name`).
+export async function downloadSaved(page, link = '#download', name = 'data.dat') {
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click(link)]);
+  if (download.suggestedFilename() !== name)
+    throw new Error(`the download is named ${download.suggestedFilename()}, not ${name}`);
   return readFileSync(await download.path());
 }
 
@@ -114,6 +115,18 @@ export async function downloadSaved(page) {
 // the next one (the canvas is then up to date).
 export async function settled(page) {
   await page.evaluate(() => window.Module.whenWaiting());
+}
+
+// The page's journals in the browser's storage: this session's (`current`)
+// or the one before (`previous`), as { entries, ended, codes } or null.
+export async function storedJournal(page, which = 'current') {
+  const name = which === 'current' ? 'catalogue.journal' : 'catalogue.previous-journal';
+  const value = await page.evaluate(key => localStorage.getItem(key), name);
+  if (value === null)
+    return null;
+  const at = value.indexOf(';');
+  const [entries, ended] = value.slice(0, at).split(',').map(Number);
+  return { entries, ended: ended === 1, codes: Buffer.from(value.slice(at + 1), 'latin1') };
 }
 
 // The code page 866 byte of each character of `text`: ASCII as it is, the
@@ -144,7 +157,7 @@ const pressed = {
   F1: [0, 59], F5: [0, 63], F10: [0, 68], F12: [0, 134], Home: [0, 71], ArrowUp: [0, 72],
   PageUp: [0, 73], ArrowLeft: [0, 75], ArrowRight: [0, 77], End: [0, 79], ArrowDown: [0, 80],
   PageDown: [0, 81], Insert: [0, 82], Delete: [0, 83],
-  'Control+c': [3], 'Control+b': [2],
+  'Control+b': [2],
 };
 
 // A session is a list of steps: { type: 'text' } or { press: 'Enter' }.
@@ -166,18 +179,24 @@ export async function typeSession(page, steps) {
   await settled(page);
 }
 
-// Runs the native program on `codes` in a fresh folder; returns its
-// screenshot's RGB pixels and the data.dat it left (or null).
-export function runNative(codes) {
+// Runs the native program on `codes` in a fresh folder, with --import of
+// `imported` (text or bytes) when given; returns its screenshot's RGB
+// pixels, the data.dat it left (or null) and its --export.
+export function runNative(codes, imported = null) {
   const dir = mkdtempSync(join(tmpdir(), 'catalogue-web-'));
   try {
     writeFileSync(join(dir, 'keys'), codes);
-    const run = spawnSync(executable, ['--keys', 'keys', '--screenshot', 'screen.png'],
-                          { cwd: dir, encoding: 'latin1' });
+    const args = ['--keys', 'keys', '--screenshot', 'screen.png', '--export', 'table.tsv'];
+    if (imported !== null) {
+      writeFileSync(join(dir, 'imported'), imported);
+      args.push('--import', 'imported');
+    }
+    const run = spawnSync(executable, args, { cwd: dir, encoding: 'latin1' });
     if (run.error) throw run.error;
     if (run.status !== 0) throw new Error(`catalogue exited ${run.status}: ${run.stderr}`);
     const data = existsSync(join(dir, 'data.dat')) ? readFileSync(join(dir, 'data.dat')) : null;
-    return { rgb: paletteRgb(readFileSync(join(dir, 'screen.png'))), data, stderr: run.stderr };
+    return { rgb: paletteRgb(readFileSync(join(dir, 'screen.png'))), data, stderr: run.stderr,
+             exported: readFileSync(join(dir, 'table.tsv')) };
   } finally {
     rmSync(dir, { recursive: true, force: true });
   }

@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { difference, downloadSaved, iconvCp866, iconvFromCp866, openProgram, pageAndBrowser,
-         phone, runNative, screenRgb, settled } from './support.mjs';
+         phone, runNative, screenRgb, settled, storedJournal } from './support.mjs';
 
 const web = pageAndBrowser();
 
@@ -65,30 +65,111 @@ test('on a phone a tap opens the keyboard, and its typing and the buttons reach 
   }
 });
 
-test('one long insertion arrives whole and in order, a NUL in it or not', async () => {
-  // N, then 180 characters in one insertion: six fields of 30, each ended by
-  // its thirtieth character. A NUL among them is no character and is left out.
-  const fields = ['Сыр Российский 45% жирности, ё', 'abcdefghijklmnopqrstuvwxyz0123',
-                  'Ёлка №5 ░▒▓ │┤╡ ║╗╝ ЄєЇїЎў°∙·√', 'ПРОИЗВОДИТЕЛЬ ООО Ромашка 2026',
-                  'температура от +2 до +6 °C, ok', '────────────────────────────xy'];
-  const characters = fields.join('');
+test('one long insertion reaches the program whole and in order, a NUL in it or not', async () => {
+  // N, then 180 characters in one insertion: the num line takes the first 30
+  // and is then full, so the other 150 are read and dropped until Enter, which
+  // ends the line; the name line then takes the next insertion. A NUL among
+  // the characters is no character and is left out.
+  const characters = ['Сыр Российский 45% жирности, ё', 'abcdefghijklmnopqrstuvwxyz0123',
+                      'Ёлка №5 ░▒▓ │┤╡ ║╗╝ ЄєЇїЎў°∙·√', 'ПРОИЗВОДИТЕЛЬ ООО Ромашка 2026',
+                      'температура от +2 до +6 °C, ok', '────────────────────────────xy'].join('');
   assert.equal(Array.from(characters).length, 180);
-  const codes = Buffer.concat([Buffer.from('n'), iconvCp866(characters)]);
+  const name = 'Чай';
+  const codes = Buffer.concat([Buffer.from('n'), iconvCp866(characters), Buffer.from('\r'),
+                               iconvCp866(name)]);
   const native = runNative(codes).rgb;
   const halves = [Array.from(characters).slice(0, 90).join(''),
                   Array.from(characters).slice(90).join('')];
   for (const inserted of [characters, halves.join('\0')]) {
+    const what = inserted.includes('\0') ? 'with a NUL' : 'without a NUL';
     const { context, page, errors } = await openProgram(web.browser, web.server.url);
     try {
       await page.keyboard.insertText('n');
       await page.keyboard.insertText(inserted);
+      await page.keyboard.press('Enter');
+      await page.keyboard.insertText(name);
       await settled(page);
-      assert.equal(difference(await screenRgb(page), native), null,
-                   inserted.includes('\0') ? 'with a NUL' : 'without a NUL');
+      assert.equal(difference(await screenRgb(page), native), null, what);
+      // Every character reached the program, the dropped ones too.
+      assert.deepEqual((await storedJournal(page)).codes, codes, what);
       assert.deepEqual(errors, []);
     } finally {
       await context.close();
     }
+  }
+});
+
+test('a megabyte inserted at once reaches the program whole, the keys typed after it behind it',
+     async () => {
+  // N, one insertion of 1,000,107 characters into the num line (the first 30
+  // stay, the rest is read and dropped), then at once, while the program may
+  // still be working through it, Enter and the other five fields, then S.
+  const unit = 'Молоко 3,2% 1 л; Milk 1 l. ';
+  const inserted = unit.repeat(Math.ceil(1000107 / unit.length)).slice(0, 1000107);
+  const after = ['Сыр', '5', '6', 'Завод', '8'];
+  const codes = Buffer.concat([Buffer.from('n'), iconvCp866(inserted), Buffer.from('\r'),
+                               ...after.map(field => iconvCp866(field + '\r')), Buffer.from('s')]);
+  const native = runNative(codes);
+  const { context, page, errors } = await openProgram(web.browser, web.server.url);
+  try {
+    await page.keyboard.insertText('n');
+    await page.keyboard.insertText(inserted);
+    await page.keyboard.press('Enter');
+    for (const field of after) {
+      await page.keyboard.insertText(field);
+      await page.keyboard.press('Enter');
+    }
+    await page.keyboard.insertText('s');
+    await settled(page);
+    assert.deepEqual((await storedJournal(page)).codes, codes);
+    assert.equal(difference(await screenRgb(page), native.rgb), null);
+    assert.deepEqual(await downloadSaved(page), native.data);
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+  }
+});
+
+test('many keys at once are read in slices, each presented once, with frames between them',
+     async () => {
+  // Three entries, then 3,000 sorts in one insertion: each redraws the
+  // table, which keeps the program busy for many slices.
+  const steps = ['Сыр', 'Apple', 'Milk'].flatMap(name => [
+    'n', '1', '\r', name, '\r', '2', '\r', '3', '\r', '4', '\r', '5', '\r']);
+  const sorts = 'qyf'.repeat(1000);
+  const codes = Buffer.concat([...steps.map(step => iconvCp866(step)), Buffer.from(sorts)]);
+  const { context, page, errors } = await openProgram(web.browser, web.server.url);
+  try {
+    for (const step of steps)
+      if (step === '\r') await page.keyboard.press('Enter');
+      else await page.keyboard.insertText(step);
+    await settled(page);
+    await page.evaluate(() => {
+      // What the browser did meanwhile: its frames and the canvas's pictures.
+      window.seen = [];
+      const frame = () => {
+        window.seen.push('frame');
+        requestAnimationFrame(frame);
+      };
+      requestAnimationFrame(frame);
+      const put = CanvasRenderingContext2D.prototype.putImageData;
+      CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+        window.seen.push('present');
+        return put.apply(this, args);
+      };
+    });
+    await page.keyboard.insertText(sorts);
+    await settled(page);
+    // From the insertion to its last present: frames now and then.
+    const seen = await page.evaluate(() => window.seen.join(' ').replace(/( frame)+$/, ''));
+    const presents = seen.split(' ').filter(what => what === 'present').length;
+    assert.ok(presents >= 3 && presents < 300, `${presents} presents: ${seen}`);
+    assert.doesNotMatch(seen, /present present/, 'a frame between two slices');
+    assert.deepEqual((await storedJournal(page)).codes, codes);
+    assert.equal(difference(await screenRgb(page), runNative(codes).rgb), null);
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
   }
 });
 

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -68,14 +70,43 @@ TEST(WebKeys, PrintableKeysGiveNothingOnKeydown)
 TEST(WebKeys, CtrlLetterGivesOneToTwentySixAndKeepsTheShortcut)
 {
     EXPECT_EQ(given({"a", "KeyA", ctrl}), Codes{1});
-    EXPECT_EQ(given({"C", "KeyC", ctrl}), Codes{3});
+    EXPECT_EQ(given({"B", "KeyB", ctrl}), Codes{2});
     EXPECT_EQ(given({"z", "KeyZ", ctrl}), Codes{26});
     EXPECT_FALSE(prevented({"r", "KeyR", ctrl}));
     // A Latin layout other than US: the letter the key types.
     EXPECT_EQ(given({"q", "KeyA", ctrl}), Codes{17});
     // A Russian layout: the letter printed at that place on a US keyboard.
     EXPECT_EQ(given({"ф", "KeyA", ctrl}), Codes{1});
-    EXPECT_EQ(given({"с", "KeyC", ctrl}), Codes{3});
+    EXPECT_EQ(given({"и", "KeyB", ctrl}), Codes{2});
+}
+
+TEST(WebKeys, CtrlCAndCtrlVAreTheCopyAndThePasteNotCodes)
+{
+    // By the letter typed, or by the place of a non-Latin layout's key; the
+    // browser then fires its copy or paste event.
+    for (const Keydown& e : std::initializer_list<Keydown>{
+             {"c", "KeyC", ctrl}, {"C", "KeyC", ctrl}, {"v", "KeyV", ctrl}, {"V", "KeyV", ctrl},
+             {"с", "KeyC", ctrl}, {"м", "KeyV", ctrl}, {"c", "KeyJ", ctrl}}) {
+        EXPECT_EQ(given(e), Codes{}) << e.key << " " << e.code;
+        EXPECT_FALSE(prevented(e)) << e.key << " " << e.code;
+    }
+    // A layout whose C or V lies elsewhere: the letter typed counts.
+    EXPECT_EQ(given({"j", "KeyC", ctrl}), Codes{10});
+}
+
+TEST(WebKeys, ALayoutsLetterCarriesThePlaceOfItsKey)
+{
+    using frontends::place_letter_for_text;
+    EXPECT_EQ(place_letter_for_text("т", "KeyN"), 'n');
+    EXPECT_EQ(place_letter_for_text("Ч", "KeyX"), 'x');
+    EXPECT_EQ(place_letter_for_text("ы", "KeyS"), 's');
+    EXPECT_EQ(place_letter_for_text("ü", "KeyY"), 'y');  // any letter the key gives
+    // ASCII is what it is; names, text of several characters and places
+    // without a letter carry none.
+    for (const auto& [key, code] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"n", "KeyN"}, {"q", "KeyA"}, {"Enter", "Enter"}, {"тт", "KeyN"}, {"ж", "Semicolon"},
+             {"ё", "Backquote"}, {"т", ""}, {"", "KeyN"}})
+        EXPECT_EQ(place_letter_for_text(key, code), 0) << key << " " << code;
 }
 
 TEST(WebKeys, TabIsThePagesToMoveTheFocus)
@@ -104,6 +135,25 @@ TEST(WebKeys, TheWindowsOwnCombinationsGiveNothing)
     EXPECT_EQ(given({"Enter", "NumpadEnter", alt}), Codes{});
     EXPECT_EQ(given({"F5", "F5", ctrl}), Codes{});
     EXPECT_FALSE(prevented({"F5", "F5", ctrl}));
+}
+
+TEST(WebKeys, AltEnterTogglesTheFullScreenOncePerPress)
+{
+    using frontends::codes_for_keydown;
+    for (const char* code : {"Enter", "NumpadEnter"}) {
+        const frontends::KeydownCodes pressed = codes_for_keydown("Enter", code, alt);
+        EXPECT_TRUE(pressed.toggle_fullscreen) << code;
+        EXPECT_TRUE(pressed.prevent_default) << code;
+        const frontends::KeydownCodes repeated = codes_for_keydown("Enter", code, alt, true);
+        EXPECT_FALSE(repeated.toggle_fullscreen) << code;
+        EXPECT_TRUE(repeated.prevent_default) << code;
+    }
+    // Nothing else toggles it: Enter alone or with Ctrl, Alt with another key,
+    // Meta+Alt+Enter (the system's).
+    EXPECT_FALSE(codes_for_keydown("Enter", "Enter", none).toggle_fullscreen);
+    EXPECT_FALSE(codes_for_keydown("Enter", "Enter", ctrl).toggle_fullscreen);
+    EXPECT_FALSE(codes_for_keydown("F5", "F5", alt).toggle_fullscreen);
+    EXPECT_FALSE(codes_for_keydown("Enter", "Enter", {false, true, true, false}).toggle_fullscreen);
 }
 
 TEST(WebKeys, CtrlWithADigitOrAltWithALetterGivesNothing)

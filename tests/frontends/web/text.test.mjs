@@ -1,0 +1,174 @@
+// Text in and out of the page: the table copied and downloaded in its text
+// form, text pasted and dropped and spreadsheets opened typed as entries,
+// and the command keys of a non-Latin layout. Each against the native
+// program: its --export for the same keys, its --import of the same text.
+import assert from 'node:assert/strict';
+import { test } from 'node:test';
+import { difference, downloadSaved, iconvCp866, openProgram, pageAndBrowser, runNative,
+         screenRgb, sessionCodes, settled, storedJournal, typeSession } from './support.mjs';
+
+const web = pageAndBrowser();
+
+const type = text => ({ type: text });
+const press = key => ({ press: key });
+const entry = (...values) => [type('n'), ...values.flatMap(field => [type(field), press('Enter')])];
+const two = [...entry('1', 'Сыр Российский', '5', '6', 'Завод', '+8'),
+             ...entry('2', 'Apple pie', '10', '5', 'Farm', '-2'), type('q')];
+
+async function openWithClipboard() {
+  const opened = await openProgram(web.browser, web.server.url);
+  await opened.context.grantPermissions(['clipboard-read', 'clipboard-write'],
+                                        { origin: web.server.url });
+  return opened;
+}
+const clipboard = page => page.evaluate(() => navigator.clipboard.readText());
+const message = page => page.textContent('#message');
+
+test('the table is copied by Ctrl+C and by its button, and downloaded, as --export writes it',
+     async () => {
+  const native = runNative(sessionCodes(two));
+  const exported = native.exported.toString('utf8');
+  assert.match(exported, /^Num\tName\tGodn\tGarant\tProiz\tTemperature\n2\tApple pie/);
+  const { context, page, errors } = await openWithClipboard();
+  try {
+    await page.evaluate(() => navigator.clipboard.writeText('before'));
+    await typeSession(page, two);
+    await page.keyboard.press('Control+c');
+    await settled(page);
+    assert.equal(await clipboard(page), exported);
+    assert.equal(await message(page), 'Copied 2 entries');
+    // Ctrl+C gave the program nothing.
+    assert.equal(difference(await screenRgb(page), native.rgb), null);
+    assert.deepEqual((await storedJournal(page)).codes, sessionCodes(two));
+    await page.evaluate(() => navigator.clipboard.writeText('before'));
+    await page.click('#copy');
+    await page.waitForFunction(() => document.getElementById('message').textContent !== '');
+    assert.equal(await clipboard(page), exported);
+    assert.deepEqual(await downloadSaved(page, '#download-tsv', 'catalogue.tsv'), native.exported);
+    // The message goes with the next key, as the program's do.
+    await typeSession(page, [type('z')]);
+    assert.equal(await page.isVisible('#message'), false);
+    // After X the download still gives the table as it was.
+    await typeSession(page, [type('x')]);
+    assert.deepEqual(await downloadSaved(page, '#download-tsv', 'catalogue.tsv'),
+                     runNative(sessionCodes([...two, type('z'), type('x')])).exported);
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+  }
+});
+
+// CSV with ';' and quotes, as a Russian spreadsheet writes it, a heading, a
+// dash code page 866 has not (it becomes ?) and letters it has without
+// their accents.
+const csv = 'Num;Name;Godn;Garant;Proiz;Temperature\r\n' +
+            '3;"Хлеб ""Бородинский""";2д;—;Пекарня;+20\r\n4;Crème brûlée;5;;"Café; Paris";+4\r\n';
+
+test('a paste (Ctrl+V) types its rows as entries, or its first line into the field asked for',
+     async () => {
+  const { context, page, errors } = await openWithClipboard();
+  try {
+    await page.evaluate(text => navigator.clipboard.writeText(text), csv);
+    await page.keyboard.press('Control+v');
+    await settled(page);
+    assert.equal(await message(page), 'Pasted 2 entries; 1 character not in code page 866 became ?');
+    // Into the name of an entry typed by hand: the first line's first 30
+    // characters, no Enter; the rest by hand.
+    await typeSession(page, [type('n'), type('7'), press('Enter')]);
+    await page.keyboard.press('Control+v');
+    await typeSession(page, [...Array(5).fill(press('Enter')), type('s')]);
+    const native = runNative(Buffer.concat([Buffer.from('n7\r'), Buffer.from(csv.slice(0, 30)),
+                                            Buffer.from('\r'.repeat(5) + 's')]), csv);
+    assert.equal(difference(await screenRgb(page), native.rgb), null);
+    assert.deepEqual(await downloadSaved(page), native.data);
+    // The journal holds the keys the paste typed, not Ctrl+V.
+    assert.ok(!(await storedJournal(page)).codes.includes(22));
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+  }
+});
+
+// A drop of `what` ({ text } or { file: [name, contents] }) on the page.
+async function drop(page, what) {
+  await page.evaluate(([text, file]) => {
+    const dropped = new DataTransfer();
+    if (file)
+      dropped.items.add(new File([file[1]], file[0], { type: 'text/csv' }));
+    else
+      dropped.setData('text/plain', text);
+    document.getElementById('panel').dispatchEvent(new DragEvent('drop', {
+      dataTransfer: dropped, bubbles: true, cancelable: true }));
+  }, [what.text, what.file]);
+  // The file is read asynchronously; its keys then come.
+  await page.waitForFunction(() => document.getElementById('message').textContent !== '');
+  await settled(page);
+}
+
+test('a text or a spreadsheet dropped on the page, or opened, is typed as entries', async () => {
+  const tsv = 'Num\tName\tGodn\tGarant\tProiz\tTemperature\n5\tЧай\t1\t2\tЗавод\t3\n';
+  const { context, page, errors } = await openProgram(web.browser, web.server.url);
+  try {
+    await drop(page, { text: tsv });
+    assert.equal(await message(page), 'Pasted 1 entry');
+    await drop(page, { file: ['prices.csv', csv] });
+    assert.equal(await message(page), 'Pasted 2 entries; 1 character not in code page 866 became ?');
+    await page.setInputFiles('#spreadsheet-file', { name: 'more.tsv', mimeType: 'text/plain',
+                                                    buffer: Buffer.from(tsv) });
+    await page.waitForFunction(() => document.getElementById('message').textContent === 'Pasted 1 entry');
+    await settled(page);
+    // While a prompt waits, a spreadsheet opened is not typed.
+    await typeSession(page, [type('n'), type('8')]);
+    await drop(page, { file: ['late.tsv', tsv] });
+    assert.equal(await message(page), 'Finish the entry first');
+    await typeSession(page, [...Array(6).fill(press('Enter')), type('s')]);
+    // The same rows in one TSV file for the native program.
+    const rows = '5\tЧай\t1\t2\tЗавод\t3\n3\tХлеб "Бородинский"\t2д\t—\tПекарня\t+20\n' +
+                 '4\tCrème brûlée\t5\t\tCafé; Paris\t+4\n5\tЧай\t1\t2\tЗавод\t3\n';
+    const native = runNative(Buffer.from('n8' + '\r'.repeat(6) + 's'), rows);
+    assert.equal(difference(await screenRgb(page), native.rgb), null);
+    assert.deepEqual(await downloadSaved(page), native.data);
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+  }
+});
+
+// A key of a Russian layout: its KeyboardEvent.key is the Cyrillic letter,
+// its code the US place.
+async function russianKey(page, cdp, letter, place) {
+  const key = { key: letter, code: `Key${place}`, text: letter, unmodifiedText: letter,
+                windowsVirtualKeyCode: place.charCodeAt(0) };
+  await cdp.send('Input.dispatchKeyEvent', { type: 'keyDown', ...key });
+  await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', ...key });
+}
+
+test('on a Russian layout the command keys work, and the same keys type Cyrillic in a field',
+     async () => {
+  const { context, page, errors } = await openProgram(web.browser, web.server.url);
+  try {
+    const cdp = await context.newCDPSession(page);
+    // т on N's key adds an entry; inside its prompts т, ы and ч are letters.
+    await russianKey(page, cdp, 'т', 'N');
+    await settled(page);
+    assert.match(await page.textContent('#spoken'), /Enter num:/);
+    for (const [letter, place] of [['т', 'N'], ['ы', 'S'], ['ч', 'X']])
+      await russianKey(page, cdp, letter, place);
+    for (let i = 0; i < 6; ++i)
+      await page.keyboard.press('Enter');
+    // ы on S's key saves; й on Q's sorts; а on F's sorts.
+    await russianKey(page, cdp, 'й', 'Q');
+    await russianKey(page, cdp, 'а', 'F');
+    await russianKey(page, cdp, 'ы', 'S');
+    await settled(page);
+    const codes = Buffer.concat([Buffer.from('n'), iconvCp866('тыч'), Buffer.from('\r'.repeat(6)),
+                                 Buffer.from('qfs')]);
+    const native = runNative(codes);
+    assert.deepEqual((await storedJournal(page)).codes, codes);
+    assert.equal(difference(await screenRgb(page), native.rgb), null);
+    assert.deepEqual(await downloadSaved(page), native.data);
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+  }
+});
