@@ -1,11 +1,11 @@
 #include "tests/fuzz/session_check.hpp"
 
-#include "tests/fuzz/save_faults.hpp"
 #include "catalogue/commands.hpp"
 #include "record/record.hpp"
 #include "graphics/frontend.hpp"
 #include "graphics/graphics.hpp"
 #include "screen/screen.hpp"
+#include "tests/fuzz/save_faults.hpp"
 #include "tests/support/reference.hpp"
 #include "tests/support/scratch_dir.hpp"
 
@@ -19,10 +19,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <iterator>
 #include <optional>
 #include <span>
 #include <string_view>
-#include <iterator>
 
 namespace session_check {
 namespace {
@@ -83,10 +83,26 @@ bool all_zero(const void* bytes, std::size_t size)
     return size <= sizeof zeros && std::memcmp(bytes, zeros, size) == 0;
 }
 
-// Byte comparisons of whole screen rows, word by word and left unchecked by
-// the sanitizers (the rows are the screen's, in bounds): memcmp, or these
-// loads checked one by one, would cost more than the comparison.
-__attribute__((no_sanitize("address"), no_sanitize("undefined"))) bool same_bytes(const std::uint8_t* a, const std::uint8_t* b, std::size_t size)
+// Whole screen rows compared and scanned word by word, left unchecked by the
+// sanitizers (the rows are the screen's, in bounds): memcmp through their
+// interceptor, or each load checked, would cost more than the work itself.
+__attribute__((no_sanitize("address"), no_sanitize("undefined")))
+std::uint64_t bits_of(const std::uint8_t* a, std::size_t size)
+{
+    std::uint64_t bits = 0;
+    std::size_t at = 0;
+    for (; at + 8 <= size; at += 8) {
+        std::uint64_t x;
+        std::memcpy(&x, a + at, sizeof x);
+        bits |= x;
+    }
+    for (; at < size; ++at)
+        bits |= a[at];
+    return bits;
+}
+
+__attribute__((no_sanitize("address"), no_sanitize("undefined")))
+bool same_bytes(const std::uint8_t* a, const std::uint8_t* b, std::size_t size)
 {
     std::uint64_t differ = 0;
     std::size_t at = 0;
@@ -101,19 +117,7 @@ __attribute__((no_sanitize("address"), no_sanitize("undefined"))) bool same_byte
     return differ == 0;
 }
 
-__attribute__((no_sanitize("address"), no_sanitize("undefined"))) bool all_bytes_zero(const std::uint8_t* a, std::size_t size)
-{
-    std::uint64_t bits = 0;
-    std::size_t at = 0;
-    for (; at + 8 <= size; at += 8) {
-        std::uint64_t x;
-        std::memcpy(&x, a + at, sizeof x);
-        bits |= x;
-    }
-    for (; at < size; ++at)
-        bits |= a[at];
-    return bits == 0;
-}
+bool all_bytes_zero(const std::uint8_t* a, std::size_t size) { return bits_of(a, size) == 0; }
 
 bool same_entries(const ONE* a, const ONE* b, int count)
 {
@@ -369,17 +373,12 @@ std::string final_checks()
 {
     // Colour numbers have none of the upper four bits of a byte set.
     const std::span<const std::uint8_t> pixels = gfx::screen().pixels();
-    std::uint64_t bits = 0;
-    for (std::size_t at = 0; at + 8 <= pixels.size(); at += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, pixels.data() + at, sizeof word);
-        bits |= word;
-    }
+    const std::uint64_t bits = bits_of(pixels.data(), pixels.size());
     if (bits & 0xF0F0F0F0F0F0F0F0u)
         return "a pixel holds a colour number above 15";
-    std::string stray;
     if (!any_save())
         return {};
+    std::string stray;
     if (DIR* dir = opendir(".")) {
         while (const dirent* e = readdir(dir))
             if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0 &&
@@ -418,7 +417,6 @@ std::string run(const std::uint8_t* input, std::size_t input_size)
         std::fputs("catalogue session check: no scratch directory\n", stderr);
         std::abort();
     }
-    unlink("data.dat");
     on_disk.reset();
     arm_faults();
     reset_record_table();
@@ -458,6 +456,8 @@ std::string run(const std::uint8_t* input, std::size_t input_size)
         broken = final_checks();
     closegraph();
     gfx::attach_frontend(nullptr);
+    if (any_save())  // the next session starts with no data.dat
+        unlink("data.dat");
     disarm_faults();
     on_disk.reset();
     if (fchdir(home_fd) != 0)
