@@ -31,7 +31,7 @@ echo "Fuzzing whole sessions for ${seconds} s (log: build-fuzz/$log)"
 status=0
 rm -f fuzz-[0-9]*.log
 # A small fake stack for the frames checked for use after return: the whole
-# of it is swept at every exception (a session's keys ending inside a
+# of it is swept after each exception (a session's keys ending inside a
 # command), which with the default size took a fifth of the time.
 ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:uar_stack_size_log=16 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
