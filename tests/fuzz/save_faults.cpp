@@ -62,8 +62,10 @@ std::span<const int> errors_of(Call call)
     case Call::link: return link;
     case Call::rename: return rename;
     case Call::close: return close;
+    default: break;  // a kind of call added since: the error any call may give
     }
-    return {};
+    static constexpr int any[] = {EIO};
+    return any;
 }
 
 struct Fault {
@@ -144,7 +146,7 @@ std::size_t read_fault_plan(const std::uint8_t* data, std::size_t size)
         const std::uint8_t* f = data + 1 + planned * fault_bytes;
         const auto call = static_cast<Call>(f[1] % kinds);
         const std::span<const int> errors = errors_of(call);
-        plan[planned] = {f[0] % 4, call, f[2] % 4u + 1, errors.empty() ? EIO : errors[f[3] % errors.size()]};
+        plan[planned] = {f[0] % 4, call, f[2] % 4u + 1, errors[f[3] % errors.size()]};
     }
     return 1 + planned * fault_bytes;
 }
