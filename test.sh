@@ -23,10 +23,13 @@ tests/docs/install_test.sh "$(ls -t build-deb/catalogue_*.deb | head -n 1)" || [
 # Xvfb, is unloaded at exit while its allocations are reachable only from its
 # own data; held resident, they stay reachable instead of showing as leaks of
 # an unknown library.
-cmake --preset asan -DCATALOGUE_WERROR=ON >/dev/null
-cmake --build --preset asan -j"$(nproc)"
+# Built once with g++ and once with clang, whose sanitizers see different things.
 gl_driver=$(ls /usr/lib/*/dri/swrast_dri.so 2>/dev/null | head -n 1 || true)
-LD_PRELOAD=$gl_driver ctest --preset asan -j"$(nproc)"
+for preset in asan asan-clang; do
+  cmake --preset "$preset" -DCATALOGUE_WERROR=ON >/dev/null
+  cmake --build --preset "$preset" -j"$(nproc)"
+  LD_PRELOAD=$gl_driver ctest --preset "$preset" -j"$(nproc)"
+done
 
 # A minute of whole-session fuzzing (clang's libFuzzer), from the kept seeds.
 ./tests/fuzz/fuzz.sh 60

@@ -6,6 +6,7 @@
 #include "graphics/graphics.hpp"
 #include "graphics/test_hook.hpp"
 #include "screen/screen.hpp"
+#include "tests/fuzz/save_faults.hpp"
 #include "tests/support/reference.hpp"
 #include "tests/support/scratch_dir.hpp"
 
@@ -19,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <iterator>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -27,6 +29,8 @@ namespace session_check {
 namespace {
 
 constexpr std::string_view table_full = "The table is full.";
+constexpr std::string_view cannot_open = "Cannot open output file.";
+constexpr std::string_view cannot_write = "Cannot write output file.";
 
 // Serves the keys from memory and counts the messages the program gives.
 class Keys final : public gfx::Frontend {
@@ -41,15 +45,18 @@ public:
     }
     void show_message(std::string_view text, std::string_view /*reason*/) override
     {
-        if (text == table_full)
+        if (text == table_full) {
             ++full_messages;
-        else
+        } else {
             ++other_messages;
+            last_message = text;
+        }
     }
 
     std::size_t next() const { return next_; }
 
     int full_messages = 0, other_messages = 0;
+    std::string last_message;
 
 private:
     const std::uint8_t* keys_;
@@ -76,6 +83,42 @@ bool all_zero(const void* bytes, std::size_t size)
     static const unsigned char zeros[sizeof(ONE) > str_size ? sizeof(ONE) : str_size] = {};
     return size <= sizeof zeros && std::memcmp(bytes, zeros, size) == 0;
 }
+
+// Whole screen rows compared and scanned word by word, left unchecked by the
+// sanitizers (the rows are the screen's, in bounds): memcmp through their
+// interceptor, or each load checked, would cost more than the work itself.
+__attribute__((no_sanitize("address"), no_sanitize("undefined")))
+std::uint64_t bits_of(const std::uint8_t* a, std::size_t size)
+{
+    std::uint64_t bits = 0;
+    std::size_t at = 0;
+    for (; at + 8 <= size; at += 8) {
+        std::uint64_t x;
+        std::memcpy(&x, a + at, sizeof x);
+        bits |= x;
+    }
+    for (; at < size; ++at)
+        bits |= a[at];
+    return bits;
+}
+
+__attribute__((no_sanitize("address"), no_sanitize("undefined")))
+bool same_bytes(const std::uint8_t* a, const std::uint8_t* b, std::size_t size)
+{
+    std::uint64_t differ = 0;
+    std::size_t at = 0;
+    for (; at + 8 <= size; at += 8) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a + at, sizeof x);
+        std::memcpy(&y, b + at, sizeof y);
+        differ |= x ^ y;
+    }
+    for (; at < size; ++at)
+        differ |= a[at] ^ b[at];
+    return differ == 0;
+}
+
+bool all_bytes_zero(const std::uint8_t* a, std::size_t size) { return bits_of(a, size) == 0; }
 
 bool same_entries(const ONE* a, const ONE* b, int count)
 {
@@ -122,6 +165,9 @@ std::string expected_file()
     return out;
 }
 
+// What data.dat held before the command: nothing at the start of a session.
+std::optional<std::string> on_disk;
+
 std::optional<std::string> read_saved_file()
 {
     std::FILE* f = std::fopen("data.dat", "rb");
@@ -157,6 +203,47 @@ std::string sorted_by(char (ONE::*field)[size], const Before& before)
     return {};
 }
 
+// A save: done and data.dat the table, or one message of the stage that
+// failed and data.dat as it was or the new table. Where it failed after it
+// began overwriting the file where it stands, the message is that the write
+// failed, and the file may be neither only where its old bytes could not be
+// written back: not read before (a file the user may write but not read), or
+// the writing back met a failure too. No failure without a call that failed.
+std::string save_effect(const Keys& keys, int other)
+{
+    const SaveCalls& calls = save_calls();
+    const std::optional<std::string> old = on_disk;
+    on_disk = read_saved_file();
+    const std::string table = expected_file();
+    if (other == 0) {
+        if (!on_disk)
+            return "S left no data.dat";
+        return *on_disk == table ? std::string() : "data.dat does not hold the table";
+    }
+    if (other != 1)
+        return "S gave more than one message";
+    if (calls.struck == 0)
+        return "S failed (" + keys.last_message + ") with no system call failing";
+    const std::string_view said = keys.last_message;
+    if (said == cannot_open) {
+        if (calls.overwriting)
+            return "S said Cannot open after it began writing over data.dat";
+        if (!calls.struck_opening)
+            return "S said Cannot open where only writing calls failed";
+    } else if (said == cannot_write) {
+        if (!calls.struck_writing)
+            return "S said Cannot write where only opening calls failed";
+    } else {
+        return "S failed with the message " + keys.last_message;
+    }
+    const bool lost_old_bytes =
+        calls.overwriting && (!calls.old_bytes_read || calls.struck_overwriting > 1);
+    if (on_disk == old || on_disk == table || lost_old_bytes)
+        return {};
+    return on_disk ? "a failed S left data.dat neither the old nor the new table"
+                   : "a failed S removed data.dat";
+}
+
 std::string command_effect(int key, const Before& before, const Keys& keys, int full_before,
                            int other_before)
 {
@@ -189,12 +276,9 @@ std::string command_effect(int key, const Before& before, const Keys& keys, int 
     case 'S': {
         if (!unchanged)
             return "S changed the table";
-        if (full != 0 || other != 0)
-            return "S gave a message";
-        const std::optional<std::string> saved = read_saved_file();
-        if (!saved)
-            return "S left no data.dat";
-        return *saved == expected_file() ? std::string() : "data.dat does not hold the table";
+        if (full != 0)
+            return "S said the table is full";
+        return save_effect(keys, other);
     }
     case 'q':
     case 'Q':
@@ -214,20 +298,63 @@ std::string command_effect(int key, const Before& before, const Keys& keys, int 
 
 // The table as the list viewport must show it right after a redraw: rows 40
 // to 430 cleared, then each entry's six fields in its row, in the drawing
-// colour, painted glyph by glyph from the font.
+// colour, painted glyph by glyph from the font. An entry's row is painted
+// once for each content and colour it comes in and kept: a session redraws
+// the same entries many times. The rows are kept in a fixed table, one place
+// for each hash, so that a run allocates nothing it does not give back (which
+// libFuzzer would take for a leak and run again to look for it).
+constexpr int list_top = 40, list_bottom = 430, row_width = gfx::screen_width;
+constexpr std::size_t row_bytes = gfx::glyph_height * row_width;
+
+struct PaintedEntry {
+    bool used = false;
+    std::uint8_t colour = 0;
+    unsigned char entry[sizeof(ONE)];
+    std::uint8_t rows[row_bytes];  // glyph_height rows of the screen
+};
+
+const std::uint8_t* rows_of(const ONE& entry, std::uint8_t colour)
+{
+    static PaintedEntry painted[1024];
+    static gfx::Surface scratch;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&entry);
+    std::uint64_t hash = 14695981039346656037u ^ colour;  // FNV-1a
+    for (std::size_t i = 0; i < sizeof entry; ++i)
+        hash = (hash ^ bytes[i]) * 1099511628211u;
+    PaintedEntry& place = painted[hash % std::size(painted)];
+    if (place.used && place.colour == colour && std::memcmp(place.entry, bytes, sizeof entry) == 0)
+        return place.rows;
+    const int top = testing_support::entry_top(0);
+    scratch.fill({0, top, row_width - 1, top + gfx::glyph_height - 1}, 0);
+    testing_support::stamp_entry(scratch, 0, testing_support::fields_of(entry), colour);
+    place.used = true;
+    place.colour = colour;
+    std::memcpy(place.entry, bytes, sizeof entry);
+    std::memcpy(place.rows, scratch.pixels().data() + top * row_width, row_bytes);
+    return place.rows;
+}
+
 std::string list_view_shows_table()
 {
-    constexpr int top = 40, bottom = 430, width = gfx::screen_width;
-    static gfx::Surface expected;
-    expected.fill({0, top, width - 1, bottom}, 0);
     const auto colour = static_cast<std::uint8_t>(gfx::drawing_state().colour);
-    for (int i = 0; i < number; ++i)
-        testing_support::stamp_entry(expected, i, testing_support::fields_of(list[i]), colour);
     const std::uint8_t* shown = gfx::screen().pixels().data();
-    const std::uint8_t* wanted = expected.pixels().data();
-    for (int y = top; y <= bottom; ++y)
-        if (std::memcmp(shown + y * width, wanted + y * width, width) != 0)
-            return "the list viewport does not show the table at screen row " + std::to_string(y);
+    int y = list_top;
+    const auto wrong_row = [&](int at) {
+        return "the list viewport does not show the table at screen row " + std::to_string(at);
+    };
+    for (int i = 0; i < number; ++i) {
+        const int top = testing_support::entry_top(i);
+        if (!all_bytes_zero(shown + y * row_width, static_cast<std::size_t>((top - y) * row_width)))
+            return wrong_row(y);
+        const std::uint8_t* rows = rows_of(list[i], colour);
+        for (int r = 0; r < gfx::glyph_height; ++r)
+            if (!same_bytes(shown + (top + r) * row_width, rows + r * row_width, row_width))
+                return wrong_row(top + r);
+        y = top + gfx::glyph_height;
+    }
+    for (; y <= list_bottom; ++y)
+        if (!all_bytes_zero(shown + y * row_width, row_width))
+            return wrong_row(y);
     return {};
 }
 
@@ -250,14 +377,11 @@ std::string final_checks()
 {
     // Colour numbers have none of the upper four bits of a byte set.
     const std::span<const std::uint8_t> pixels = gfx::screen().pixels();
-    std::uint64_t bits = 0;
-    for (std::size_t at = 0; at + 8 <= pixels.size(); at += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, pixels.data() + at, sizeof word);
-        bits |= word;
-    }
+    const std::uint64_t bits = bits_of(pixels.data(), pixels.size());
     if (bits & 0xF0F0F0F0F0F0F0F0u)
         return "a pixel holds a colour number above 15";
+    if (!any_save())
+        return {};
     std::string stray;
     if (DIR* dir = opendir(".")) {
         while (const dirent* e = readdir(dir))
@@ -288,13 +412,17 @@ void use_scratch_directory()
     }
 }
 
-std::string run(const std::uint8_t* data, std::size_t size)
+std::string run(const std::uint8_t* input, std::size_t input_size)
 {
+    const std::size_t plan_size = read_fault_plan(input, input_size);
+    const std::uint8_t* const data = input + plan_size;
+    const std::size_t size = input_size - plan_size;
     if (scratch_fd < 0 || fchdir(scratch_fd) != 0) {
         std::fputs("catalogue session check: no scratch directory\n", stderr);
         std::abort();
     }
-    unlink("data.dat");
+    on_disk.reset();
+    arm_faults();
     reset_record_table();
     gfx::on_closegraph(nullptr);
     Keys keys(data, size);
@@ -314,6 +442,8 @@ std::string run(const std::uint8_t* data, std::size_t size)
             before.number = number;
             const int full_before = keys.full_messages, other_before = keys.other_messages;
             const int key = getch();
+            if (key == 's' || key == 'S')
+                begin_save();
             more = command(key);
             broken = table_invariants();
             if (broken.empty())
@@ -330,6 +460,10 @@ std::string run(const std::uint8_t* data, std::size_t size)
         broken = final_checks();
     closegraph();
     gfx::attach_frontend(nullptr);
+    if (any_save())  // the next session starts with no data.dat
+        unlink("data.dat");
+    disarm_faults();
+    on_disk.reset();
     if (fchdir(home_fd) != 0)
         std::abort();
     return broken;

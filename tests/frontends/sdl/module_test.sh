@@ -32,8 +32,15 @@ grep -q 'file=.*window_sdl\.so' <<<"$loaded" && fail "a run on a key script load
 grep -q 'file=libSDL2' <<<"$loaded" && fail "a run on a key script loaded SDL"
 
 # Data, not code: writable data (b, d) of the layers below and their font table.
+# Left out is what the compiler makes of its own accord in every object that
+# needs it, which is no state of the program: names reserved to the
+# implementation (clang's __unnamed_N, the sanitizers' __asan_gen_*, section
+# markers, .L*) and the vtables and type information of a type (the
+# sanitizers check calls against them). A name the compiler gave a suffix
+# (" [clone .llvm.N]") is still the variable it names.
+compiler_made='^(_[_A-Z]|\.)|^(vtable|VTT|construction vtable|typeinfo|typeinfo name) for '
 data_names() { nm -C --defined-only "$@" 2>/dev/null | awk '$2 ~ /^[bBdD]$/ || $3 == "gfx::font8x8"' |
-  cut -d' ' -f3- | grep -v '^\.' | LC_ALL=C sort -u; }
+  cut -d' ' -f3- | sed 's/ \[clone [^]]*\]$//' | grep -Ev "$compiler_made" | LC_ALL=C sort -u; }
 data_names "$graphics" "$frontends" >"$work/below"
 grep -qx 'gfx::font8x8' "$work/below" || fail "no font table found in $graphics"
 grep -q 'the_screen' "$work/below" || fail "no screen found in $graphics"
