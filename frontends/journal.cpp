@@ -35,11 +35,9 @@ Journal::Journal(std::unique_ptr<gfx::Frontend> inner, std::string folder,
 Journal::~Journal()
 {
     gfx::set_idle_work(nullptr);
-    if (fd_ < 0)
-        return;
-    if (unsynced_)
-        calls_.sync(fd_);
-    close(fd_);  // and with it the lock
+    if (fd_ && unsynced_)
+        calls_.sync(fd_.get());
+    // fd_ closes, and with it goes the lock.
 }
 
 void Journal::begin_with(std::span<const std::uint8_t> keys)
@@ -63,10 +61,10 @@ std::optional<std::uint8_t> Journal::wait_key(const gfx::Surface& screen)
 
 bool Journal::append(const std::uint8_t* bytes, std::size_t size)
 {
-    if (!kept_ || (fd_ < 0 && !create()))
+    if (!kept_ || (!fd_ && !create()))
         return false;
     while (size > 0) {
-        const ssize_t wrote = calls_.write(fd_, bytes, size);
+        const ssize_t wrote = calls_.write(fd_.get(), bytes, size);
         if (wrote < 0 && errno == EINTR)
             continue;
         if (wrote <= 0) {
@@ -84,35 +82,32 @@ bool Journal::append(const std::uint8_t* bytes, std::size_t size)
 bool Journal::create()
 {
     const std::string path = folder_ + "/" + journal_name(started_, getpid());
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) {
+    files::UniqueFd fd(open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!fd) {
         give_up(path + ": " + std::strerror(errno));
         return false;
     }
-    fd_ = fd;
+    fd_ = std::move(fd);
     path_ = path;
     // 0600 whatever the umask; held while the session runs, so that --resume
     // of another catalogue leaves it alone.
-    fchmod(fd_, 0600);
+    fchmod(fd_.get(), 0600);
     int locked;
     do
-        locked = flock(fd_, LOCK_EX);
+        locked = flock(fd_.get(), LOCK_EX);
     while (locked != 0 && errno == EINTR);
     // The name stands on the disk as well as the keys to come.
-    const int dir = open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        fsync(dir);
-        close(dir);
-    }
+    if (const files::UniqueFd dir(open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); dir)
+        fsync(dir.get());
     return true;
 }
 
 void Journal::sync()
 {
-    if (fd_ < 0 || !unsynced_)
+    if (!fd_ || !unsynced_)
         return;
     unsynced_ = false;
-    if (calls_.sync(fd_) != 0)
+    if (calls_.sync(fd_.get()) != 0)
         give_up(path_ + ": " + std::strerror(errno));
 }
 

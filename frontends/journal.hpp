@@ -15,6 +15,7 @@
 // standard error, and the session goes on without it.
 #pragma once
 
+#include "files/unique_fd.hpp"
 #include "frontends/wrapped_frontend.hpp"
 
 #include <sys/types.h>
@@ -64,7 +65,7 @@ private:
     std::string folder_, path_;
     JournalCalls calls_;
     std::time_t started_;
-    int fd_ = -1;
+    files::UniqueFd fd_;
     bool kept_ = true;      // false once it failed, or could not start
     bool unsynced_ = false;
 };
