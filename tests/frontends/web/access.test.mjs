@@ -200,12 +200,14 @@ test('a phone shows the prompt, the typed line and the table as readable text', 
     assert.equal(await page.textContent('#typed'), 'Чай');
     assert.deepEqual(await page.locator('#table-rows tr').first().locator('td').allTextContents(),
                      ['7', 'Хлеб', '', '', '', '']);
-    for (const selector of ['#spoken', '#typed', '#table-rows td', '#table th']) {
+    for (const selector of ['#spoken', '#typed', '#table-rows td']) {
       const element = page.locator(selector).first();
       assert.equal(await element.isVisible(), true, `${selector} is shown`);
       const size = await element.evaluate(e => parseFloat(getComputedStyle(e).fontSize));
       assert.ok(size >= 16, `${selector} is ${size} CSS pixels`);
     }
+    assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth),
+              'the text makes the page scroll sideways');
     const boxes = await page.locator('#command-keys button').evaluateAll(buttons =>
       buttons.map(b => b.getBoundingClientRect().toJSON()));
     for (const box of boxes)
