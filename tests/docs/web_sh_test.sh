@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The README's ./web.sh as a user meets it: `./web.sh build` says one line,
 # where the page is and how to serve it (the build talks only into its log,
-# shown when it fails); `./web.sh PORT` serves the page, gzip-compressed to a
+# shown when it fails; a first build says that it takes a while); `./web.sh PORT` serves the page, gzip-compressed to a
 # browser that takes it, as it is to one that does not.
 #   tests/docs/web_sh_test.sh WEB_SH
 set -euo pipefail
@@ -16,9 +16,12 @@ work="$(mktemp -d)"
 server=
 trap '[ -n "$server" ] && kill "$server" 2>/dev/null; rm -rf "$work"' EXIT
 
-"$web_sh" build >"$work/said" 2>&1 || fail "./web.sh build failed: $(tail -n 5 "$work/said")"
+"$web_sh" build >"$work/said" 2>"$work/noted" || fail "./web.sh build failed: $(tail -n 5 "$work/noted")"
 [ "$(cat "$work/said")" = "The page is $page: open it in a browser, put it on any web server, or serve it here with ./web.sh [PORT]." ] ||
   fail "./web.sh build said more or other than where the page is: '$(head -c 400 "$work/said")'"
+# On standard error, at most the note that a first build takes a while.
+[ -z "$(grep -vx 'web.sh: building the page (the first time takes a while)' "$work/noted")" ] ||
+  fail "./web.sh build talked on standard error: '$(head -c 400 "$work/noted")'"
 [ -s "$page" ] || fail "no page at $page"
 
 # A port nobody listens on, from the kernel.
