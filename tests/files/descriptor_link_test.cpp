@@ -8,6 +8,7 @@
 #include "tests/support/file_checks.hpp"
 #include "tests/support/run_program.hpp"
 #include "tests/support/scratch_dir.hpp"
+#include "tests/support/write_rules.hpp"
 
 #include <gtest/gtest.h>
 
@@ -24,12 +25,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using files::Outcome;
-using files::Rules;
 using testing_support::names;
+using testing_support::picture_rules;
 using testing_support::read_file;
 using testing_support::write_bytes;
 
-constexpr Rules picture_rules{.in_place_fallback = false, .into_non_regular = true};
 const std::string new_bytes = "new picture";
 const std::string old_bytes(100, 'o');
 

@@ -6,11 +6,12 @@
 #include "frontends/png_file.hpp"
 #include "graphics/surface.hpp"
 #include "tests/support/faults.hpp"
+#include "tests/support/file_checks.hpp"
 #include "tests/support/png_read.hpp"
 #include "tests/support/replaced_new.hpp"
 #include "tests/support/run_program.hpp"
-#include "tests/support/file_checks.hpp"
 #include "tests/support/scratch_dir.hpp"
+#include "tests/support/scratch_test.hpp"
 
 #include <gtest/gtest.h>
 
@@ -68,10 +69,7 @@ bool holds_the_shot(const std::string& path)
 
 const std::string old_shot = "an older shot\n";
 
-class PngFile : public ::testing::Test {
-protected:
-    const testing_support::ScratchDir dir_{testing_support::ScratchDir::Enter::yes};
-};
+class PngFile : public testing_support::InScratchDir {};
 
 TEST_F(PngFile, AShotReplacesAnOldOneWholeKeepingItsBits)
 {
