@@ -15,37 +15,8 @@ rounds=${1:-9}
 source ./deps.sh
 install_missing_packages xvfb x11-utils xdotool xclip
 
-exe=$root/build/bin/catalogue
-watch=$root/build/bench/first_frame
-for f in "$exe" "$watch"; do
-  [ -x "$f" ] || { echo "bench/paste_window.sh: $f is missing; build first (bench/run.sh)" >&2; exit 1; }
-done
-
-display=
-for n in $(seq 161 230); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=:$n; break; fi
-done
-[ -n "$display" ] || { echo "bench/paste_window.sh: no free display number" >&2; exit 1; }
-
-dir=$(mktemp -d)
-app= xvfb=
-cleanup() {
-  [ -n "$app" ] && kill -KILL "$app" 2>/dev/null || true
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
-  rm -rf "$dir"
-}
-trap cleanup EXIT
-
-# 1920 x 1080: the window opens at twice the screen, 1280 x 960.
-Xvfb "$display" -screen 0 1920x1080x24 -br -nolisten tcp >"$dir/xvfb.log" 2>&1 &
-xvfb=$!
-for _ in $(seq 1 100); do
-  DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break
-  sleep 0.05
-done
-export DISPLAY=$display
-export HOME=$dir/home
-mkdir -p "$HOME"
+source bench/xvfb.sh
+start_xvfb bench/paste_window.sh 161 230
 
 # Rows of the table are 10 screen pixels apart from y = 40, 8 high: the
 # middle of the first at 9 % of the height (y 43), of the 35th at 80 % (384).

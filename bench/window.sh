@@ -15,39 +15,10 @@ rounds=${2:-7}
 source ./deps.sh
 install_missing_packages xvfb x11-utils xdotool dosbox
 
-exe=$root/build/bin/catalogue
-watch=$root/build/bench/first_frame
-for f in "$exe" "$watch"; do
-  [ -x "$f" ] || { echo "bench/window.sh: $f is missing; build first (bench/run.sh)" >&2; exit 1; }
-done
-
-display=
-for n in $(seq 91 160); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=:$n; break; fi
-done
-[ -n "$display" ] || { echo "bench/window.sh: no free display number" >&2; exit 1; }
-
-dir=$(mktemp -d)
-app= xvfb=
-cleanup() {
-  [ -n "$app" ] && kill -KILL "$app" 2>/dev/null || true
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
-  rm -rf "$dir"
-}
-trap cleanup EXIT
-
-# A desktop of 1920 x 1080: the catalogue opens at twice its screen, 1280 x 960.
-Xvfb "$display" -screen 0 1920x1080x24 -br -nolisten tcp >"$dir/xvfb.log" 2>&1 &
-xvfb=$!
-for _ in $(seq 1 100); do
-  DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break
-  sleep 0.05
-done
-export DISPLAY=$display
-# Both start from a home of their own: no user's settings, DOSBox's default
-# configuration written there by the first, uncounted, start.
-export HOME=$dir/home
-mkdir -p "$HOME"
+source bench/xvfb.sh
+start_xvfb bench/window.sh 91 160
+# Both start from the home of their own it makes: no user's settings,
+# DOSBox's default configuration written there by the first, uncounted, start.
 
 # CPU time of a process, all its threads, in nanoseconds.
 cpu_ns() {

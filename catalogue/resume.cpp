@@ -1,18 +1,17 @@
 #include "catalogue/resume.hpp"
 
 #include "catalogue/commands.hpp"
+#include "files/read_file.hpp"
 #include "frontends/journal.hpp"
 #include "frontends/journal_folder.hpp"
 #include "graphics/graphics.hpp"
 #include "record/record.hpp"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 namespace catalogue {
 namespace {
@@ -106,39 +105,10 @@ std::optional<ReplayOutcome> dry_run(std::span<const std::uint8_t> keys)
 
 bool read_keys(const std::string& path, std::vector<std::uint8_t>& keys, std::string& reason)
 {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        reason = std::strerror(errno);
-        return false;
-    }
-    struct stat info;
-    if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-        close(fd);
-        reason = std::strerror(EISDIR);
-        return false;
-    }
-    keys.clear();
-    std::uint8_t buffer[65536];
-    for (;;) {
-        const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            reason = std::strerror(errno);
-            close(fd);
-            return false;
-        }
-        if (n == 0)
-            break;
-        if (keys.size() + static_cast<std::size_t>(n) > longest_journal) {
-            reason = "longer than any session (64 MiB)";
-            close(fd);
-            return false;
-        }
-        keys.insert(keys.end(), buffer, buffer + n);
-    }
-    close(fd);
-    return true;
+    const files::ReadEnd end = files::read_whole_file(path, longest_journal, keys, reason);
+    if (end == files::ReadEnd::too_long)
+        reason = "longer than any session (64 MiB)";
+    return end == files::ReadEnd::done;
 }
 
 bool keys_to_resume(const std::optional<std::string>& file, std::vector<std::uint8_t>& keys,

@@ -1,14 +1,7 @@
 #include "frontends/text_file.hpp"
 
-#include "files/unique_fd.hpp"
+#include "files/read_file.hpp"
 #include "files/write_file.hpp"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 
 namespace frontends {
 namespace {
@@ -30,35 +23,10 @@ std::unique_ptr<gfx::Frontend> with_text_files(std::unique_ptr<gfx::Frontend> in
 
 bool read_text_file(const std::string& path, std::string& text, std::string& reason)
 {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        reason = std::strerror(errno);
-        return false;
-    }
-    const files::UniqueFd owned(fd);
-    struct stat st {};
-    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        reason = std::strerror(EISDIR);
-        return false;
-    }
-    text.clear();
-    char buffer[1 << 16];
-    for (;;) {
-        const ssize_t got = read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            reason = std::strerror(errno);
-            return false;
-        }
-        if (got == 0)
-            return true;
-        if (text.size() + static_cast<std::size_t>(got) > largest_file) {
-            reason = "larger than 64 MiB";
-            return false;
-        }
-        text.append(buffer, static_cast<std::size_t>(got));
-    }
+    const files::ReadEnd end = files::read_whole_file(path, largest_file, text, reason);
+    if (end == files::ReadEnd::too_long)
+        reason = "larger than 64 MiB";
+    return end == files::ReadEnd::done;
 }
 
 bool write_text_file(const std::string& path, const std::string& text, std::string& reason)

@@ -10,6 +10,7 @@
 #include "graphics/graphics.hpp"
 #include "frontends/recording.hpp"
 #include "frontends/script/key_script.hpp"
+#include "tests/support/replaced_new.hpp"
 #include "tests/support/run_program.hpp"
 #include "tests/support/scratch_dir.hpp"
 #include "tests/support/session_keys.hpp"
@@ -28,53 +29,8 @@
 
 namespace {
 
-std::atomic<bool> counting{false};
-std::atomic<long> allocations{0};
-
-void* allocate(std::size_t size)
-{
-    if (counting.load(std::memory_order_relaxed))
-        allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-
-void* allocate_aligned(std::size_t size, std::align_val_t align)
-{
-    if (counting.load(std::memory_order_relaxed))
-        allocations.fetch_add(1, std::memory_order_relaxed);
-    const std::size_t a = static_cast<std::size_t>(align);
-    if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a))
-        return p;
-    throw std::bad_alloc();
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) { return allocate(size); }
-void* operator new[](std::size_t size) { return allocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    try {
-        return allocate(size);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void* operator new(std::size_t size, std::align_val_t align) { return allocate_aligned(size, align); }
-void* operator new[](std::size_t size, std::align_val_t align) { return allocate_aligned(size, align); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-
-namespace {
+using testing_support::allocations;
+using testing_support::counting_allocations;
 
 // The real headless front end, with the count switched on once the warm-up
 // keys have been read and off again when the program asks past the end.
@@ -84,12 +40,12 @@ public:
     std::optional<std::uint8_t> wait_key(const gfx::Surface& screen) override
     {
         if (read_ == warm_up_)
-            counting = true;
+            counting_allocations = true;
         const std::optional<std::uint8_t> key = keys_.wait_key(screen);
         if (key)
             ++read_;
         else
-            counting = false;
+            counting_allocations = false;
         return key;
     }
     void show_message(std::string_view text, std::string_view reason) override
@@ -107,9 +63,9 @@ private:
 TEST(Allocation, CountsWhatItShouldCount)
 {
     // The count works: an allocation made while counting is seen.
-    counting = true;
+    counting_allocations = true;
     ::operator delete(::operator new(16));
-    counting = false;
+    counting_allocations = false;
     EXPECT_EQ(allocations.exchange(0), 1);
 }
 
@@ -139,7 +95,7 @@ TEST(Allocation, NoneWhileTheProgramHandlesKeys)
     gfx::attach_frontend(&frontend);
     allocations = 0;
     catalogue_main();  // ends with the X after the last round
-    counting = false;
+    counting_allocations = false;
     gfx::attach_frontend(nullptr);
     const long counted = allocations.exchange(0);
 

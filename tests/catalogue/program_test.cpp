@@ -6,7 +6,7 @@
 #include "tests/support/png_read.hpp"
 #include "tests/support/program_fixture.hpp"
 #include "tests/support/run_program.hpp"
-#include "tests/support/scratch_dir.hpp"
+#include "tests/support/scratch_test.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sys/wait.h>
 
 namespace {
@@ -22,15 +21,7 @@ namespace {
 using testing_support::read_png;
 using testing_support::run_catalogue;
 
-class ProgramRun : public testing_support::ProgramTest {
-protected:
-    std::string path(const std::string& name) const { return dir_.path(name); }
-    void write(const std::string& name, const std::string& bytes) const
-    {
-        std::ofstream(path(name), std::ios::binary) << bytes;
-    }
-    const testing_support::ScratchDir dir_;
-};
+class ProgramRun : public testing_support::ProgramTest, protected testing_support::ScratchFiles {};
 
 TEST_F(ProgramRun, ScreenshotOfTheFrameIsAPalettePngOfColourNumbers)
 {

@@ -2,14 +2,13 @@
 // the first key, the table written as text when the keys stop.
 #include "tests/support/png_read.hpp"
 #include "tests/support/run_program.hpp"
-#include "tests/support/scratch_dir.hpp"
+#include "tests/support/scratch_test.hpp"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <fstream>
 
 namespace {
 
@@ -19,15 +18,7 @@ using testing_support::run_catalogue;
 
 constexpr char heading[] = "Num\tName\tGodn\tGarant\tProiz\tTemperature\n";
 
-class TextFiles : public ::testing::Test {
-protected:
-    std::string path(const std::string& name) const { return dir_.path(name); }
-    void write(const std::string& name, const std::string& bytes) const
-    {
-        std::ofstream(path(name), std::ios::binary) << bytes;
-    }
-    const testing_support::ScratchDir dir_;
-};
+class TextFiles : public ::testing::Test, protected testing_support::ScratchFiles {};
 
 TEST_F(TextFiles, ExportImportIntoAnEmptyTableExportAgainGivesTheSameBytes)
 {

@@ -8,6 +8,8 @@
 #include "tests/support/file_checks.hpp"
 #include "tests/support/run_program.hpp"
 #include "tests/support/scratch_dir.hpp"
+#include "tests/support/scratch_test.hpp"
+#include "tests/support/write_rules.hpp"
 
 #include <gtest/gtest.h>
 
@@ -24,11 +26,11 @@ namespace {
 using files::Rules;
 using files::sys::Call;
 using testing_support::Faults;
+using testing_support::data_rules;
+using testing_support::picture_rules;
 using testing_support::read_file;
 using testing_support::write_bytes;
 
-constexpr Rules data_rules{.in_place_fallback = true, .into_non_regular = false, .remove_dead_saves = true};
-constexpr Rules picture_rules{.in_place_fallback = false, .into_non_regular = true};
 
 void numbered(unsigned number, std::span<char> name)
 {
@@ -154,10 +156,7 @@ std::string describe(const std::vector<Call>& calls)
     return out;
 }
 
-class CallSequence : public ::testing::Test {
-protected:
-    const testing_support::ScratchDir dir_{testing_support::ScratchDir::Enter::yes};
-};
+class CallSequence : public testing_support::InScratchDir {};
 
 TEST_F(CallSequence, EachWayOfWritingMakesItsCallsInItsOrder)
 {

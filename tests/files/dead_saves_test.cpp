@@ -8,6 +8,8 @@
 #include "tests/support/file_checks.hpp"
 #include "tests/support/run_program.hpp"
 #include "tests/support/scratch_dir.hpp"
+#include "tests/support/scratch_test.hpp"
+#include "tests/support/write_rules.hpp"
 
 #include <gtest/gtest.h>
 
@@ -31,12 +33,12 @@ namespace {
 namespace fs = std::filesystem;
 using files::Rules;
 using files::sys::Call;
+using testing_support::data_rules;
 using testing_support::names;
+using testing_support::picture_rules;
 using testing_support::read_file;
 using testing_support::write_bytes;
 
-constexpr Rules data_rules{.in_place_fallback = true, .into_non_regular = false, .remove_dead_saves = true};
-constexpr Rules picture_rules{.in_place_fallback = false, .into_non_regular = true};
 
 bool put(const std::string& bytes, Rules rules = data_rules)
 {
@@ -93,10 +95,7 @@ int look(Call call)
     return 0;
 }
 
-class DeadSaves : public ::testing::Test {
-protected:
-    const testing_support::ScratchDir dir_{testing_support::ScratchDir::Enter::yes};
-};
+class DeadSaves : public testing_support::InScratchDir {};
 
 TEST_F(DeadSaves, ATemporaryNameIsHiddenAndLockedWhileItStands)
 {

@@ -8,10 +8,13 @@
 #include "tests/support/file_checks.hpp"
 #include "tests/support/run_program.hpp"
 #include "tests/support/scratch_dir.hpp"
+#include "tests/support/write_rules.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
@@ -24,12 +27,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using files::Outcome;
-using files::Rules;
 using testing_support::names;
+using testing_support::picture_rules;
 using testing_support::read_file;
 using testing_support::write_bytes;
 
-constexpr Rules picture_rules{.in_place_fallback = false, .into_non_regular = true};
 const std::string new_bytes = "new picture";
 const std::string old_bytes(100, 'o');
 
@@ -44,6 +46,16 @@ std::vector<std::string> names_of(int fd)
 {
     const std::string n = std::to_string(fd);
     return {"/dev/fd/" + n, "/proc/self/fd/" + n, "link-to-fd-" + n};
+}
+
+// What one read from `fd` gives, up to 200 bytes; a failed read fails the test.
+std::string read_once(int fd)
+{
+    std::string got(200, '\0');
+    const ssize_t length = read(fd, got.data(), got.size());
+    EXPECT_GE(length, 0) << std::strerror(errno);
+    got.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
+    return got;
 }
 
 class DescriptorLink : public ::testing::Test {
@@ -169,11 +181,7 @@ TEST_F(DescriptorLink, APipeTakesTheBytesAndOneWithoutReaderFailsAtOnce)
         close(ends[1]);
 
         ASSERT_EQ(put(name), "done") << name << ": else nothing to read, for ever";
-        std::string got(200, '\0');
-        const ssize_t length = read(ends[0], got.data(), got.size());
-        ASSERT_GE(length, 0);
-        got.resize(static_cast<std::size_t>(length));
-        EXPECT_EQ(got, new_bytes) << name;
+        EXPECT_EQ(read_once(ends[0]), new_bytes) << name;
 
         close(ends[0]);
         EXPECT_EQ(put(name), "Broken pipe") << name;
@@ -193,11 +201,7 @@ TEST_F(DescriptorLink, ASocketOfOursTakesTheBytes)
     close(ends[1]);
     for (const std::string& name : names_of(25)) {
         ASSERT_EQ(put(name), "done") << name << ": else nothing to read, for ever";
-        std::string got(200, '\0');
-        const ssize_t length = read(ends[0], got.data(), got.size());
-        ASSERT_GE(length, 0);
-        got.resize(static_cast<std::size_t>(length));
-        EXPECT_EQ(got, new_bytes) << name;
+        EXPECT_EQ(read_once(ends[0]), new_bytes) << name;
     }
     EXPECT_EQ(fcntl(25, F_GETFD), 0) << "still open, as it was";
     close(25);

@@ -8,9 +8,10 @@
 // the hidden form) only between naming the new file and renaming it over.
 #include "files/write_file.hpp"
 #include "tests/support/faults.hpp"
-#include "tests/support/run_program.hpp"
 #include "tests/support/file_checks.hpp"
+#include "tests/support/run_program.hpp"
 #include "tests/support/scratch_dir.hpp"
+#include "tests/support/write_rules.hpp"
 
 #include <gtest/gtest.h>
 
@@ -28,15 +29,14 @@
 namespace {
 
 using files::Outcome;
-using files::Rules;
 using files::Stage;
 using files::sys::Call;
 using testing_support::Faults;
+using testing_support::data_rules;
 using testing_support::names;
 using testing_support::read_file;
 using testing_support::write_bytes;
 
-constexpr Rules data_rules{.in_place_fallback = true, .into_non_regular = false, .remove_dead_saves = true};
 const std::string old_bytes = "old table\r\n";
 const std::string new_bytes(3000, 'n');
 

@@ -7,6 +7,8 @@
 #include "tests/support/file_checks.hpp"
 #include "tests/support/run_program.hpp"
 #include "tests/support/scratch_dir.hpp"
+#include "tests/support/scratch_test.hpp"
+#include "tests/support/write_rules.hpp"
 
 #include <gtest/gtest.h>
 
@@ -21,39 +23,24 @@ namespace {
 
 using files::Outcome;
 using files::Rules;
-using files::Stage;
 using files::sys::Call;
 using testing_support::Faults;
+using testing_support::describe;
 using testing_support::names;
+using testing_support::picture_rules;
 using testing_support::read_file;
+using testing_support::stat_of;
 using testing_support::write_bytes;
 
+// As a table is written, but without removing dead saves first.
 constexpr Rules data_rules{.in_place_fallback = true, .into_non_regular = false};
-constexpr Rules picture_rules{.in_place_fallback = false, .into_non_regular = true};
 
 Outcome put(const std::string& bytes, Rules rules)
 {
     return files::replace_file("f", {bytes.data(), bytes.size()}, rules);
 }
 
-std::string describe(const Outcome& o)
-{
-    if (o.ok)
-        return "done";
-    return std::string(o.stage == Stage::opening ? "opening: " : "writing: ") + o.reason();
-}
-
-struct stat stat_of(const char* path)
-{
-    struct stat info {};
-    lstat(path, &info);
-    return info;
-}
-
-class InPlaceFallback : public ::testing::Test {
-protected:
-    const testing_support::ScratchDir dir_{testing_support::ScratchDir::Enter::yes};
-};
+class InPlaceFallback : public testing_support::InScratchDir {};
 
 // Each way the new file is refused, made so through the seam: the data file
 // is written over where it stands (the same inode, its bits kept, no other

@@ -4,9 +4,11 @@
 // files.
 #include "files/write_file.hpp"
 #include "tests/support/faults.hpp"
-#include "tests/support/run_program.hpp"
 #include "tests/support/file_checks.hpp"
+#include "tests/support/run_program.hpp"
 #include "tests/support/scratch_dir.hpp"
+#include "tests/support/scratch_test.hpp"
+#include "tests/support/write_rules.hpp"
 
 #include <gtest/gtest.h>
 
@@ -30,13 +32,15 @@ namespace {
 namespace fs = std::filesystem;
 using files::Outcome;
 using files::Rules;
-using files::Stage;
+using testing_support::describe;
 using testing_support::names;
+using testing_support::picture_rules;
 using testing_support::read_file;
+using testing_support::stat_of;
 using testing_support::write_bytes;
 
+// As a table is written, but without removing dead saves first.
 constexpr Rules data_rules{.in_place_fallback = true, .into_non_regular = false};
-constexpr Rules picture_rules{.in_place_fallback = false, .into_non_regular = true};
 constexpr Rules rule_sets[] = {data_rules, picture_rules};
 
 Outcome put(const std::string& path, const std::string& bytes, Rules rules)
@@ -44,24 +48,7 @@ Outcome put(const std::string& path, const std::string& bytes, Rules rules)
     return files::replace_file(path.c_str(), {bytes.data(), bytes.size()}, rules);
 }
 
-struct stat stat_of(const std::string& path)
-{
-    struct stat info {};
-    lstat(path.c_str(), &info);
-    return info;
-}
-
-std::string describe(const Outcome& o)
-{
-    if (o.ok)
-        return "done";
-    return std::string(o.stage == Stage::opening ? "opening" : "writing") + ": " + o.reason();
-}
-
-class WriteFile : public ::testing::Test {
-protected:
-    const testing_support::ScratchDir dir_{testing_support::ScratchDir::Enter::yes};
-};
+class WriteFile : public testing_support::InScratchDir {};
 
 TEST_F(WriteFile, ReplacesTheWholeFileKeepingItsPermissionBits)
 {

@@ -6,10 +6,12 @@
 #include "frontends/png_file.hpp"
 #include "graphics/surface.hpp"
 #include "tests/support/faults.hpp"
-#include "tests/support/png_read.hpp"
-#include "tests/support/run_program.hpp"
 #include "tests/support/file_checks.hpp"
+#include "tests/support/png_read.hpp"
+#include "tests/support/replaced_new.hpp"
+#include "tests/support/run_program.hpp"
 #include "tests/support/scratch_dir.hpp"
+#include "tests/support/scratch_test.hpp"
 
 #include <gtest/gtest.h>
 
@@ -29,41 +31,9 @@
 
 namespace {
 
-// While set, every allocation through operator new fails.
-std::atomic<bool> no_memory{false};
-
-void* allocate(std::size_t size)
-{
-    if (!no_memory.load(std::memory_order_relaxed))
-        if (void* p = std::malloc(size ? size : 1))
-            return p;
-    throw std::bad_alloc();
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) { return allocate(size); }
-void* operator new[](std::size_t size) { return allocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    try {
-        return allocate(size);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-
-namespace {
-
 namespace fs = std::filesystem;
 using testing_support::names;
+using testing_support::no_memory;
 using testing_support::read_file;
 using testing_support::write_bytes;
 
@@ -99,10 +69,7 @@ bool holds_the_shot(const std::string& path)
 
 const std::string old_shot = "an older shot\n";
 
-class PngFile : public ::testing::Test {
-protected:
-    const testing_support::ScratchDir dir_{testing_support::ScratchDir::Enter::yes};
-};
+class PngFile : public testing_support::InScratchDir {};
 
 TEST_F(PngFile, AShotReplacesAnOldOneWholeKeepingItsBits)
 {

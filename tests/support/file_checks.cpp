@@ -42,6 +42,13 @@ mode_t mode_of(const std::string& path)
     return stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
 }
 
+struct stat stat_of(const std::string& path)
+{
+    struct stat info {};
+    lstat(path.c_str(), &info);
+    return info;
+}
+
 int in_child(const std::function<int()>& body, bool as_other_user, unsigned limit_s)
 {
     std::fflush(nullptr);

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 #include <vector>
@@ -18,6 +19,8 @@ void empty_dir(const std::string& where);
 void write_bytes(const std::string& path, const std::string& bytes);
 // The permission bits, or 0 when there is no such file.
 mode_t mode_of(const std::string& path);
+// What lstat says of `path` (all zero when there is no such file).
+struct stat stat_of(const std::string& path);
 
 // The user a test hands files to, and becomes, to be someone else than the
 // owner of its directory: root gives up its rights; others stay who they are.

@@ -2,6 +2,7 @@
 // or left with X comes back with --resume to the same screen and table, its
 // replayed saves writing nothing; --no-journal; a journal that cannot be kept.
 #include "frontends/journal_folder.hpp"
+#include "tests/frontends/sdl/window_session.hpp"
 #include "tests/frontends/sdl/x_display.hpp"
 #include "tests/support/png_read.hpp"
 #include "tests/support/run_program.hpp"
@@ -32,41 +33,28 @@ constexpr auto patience = 60s;  // a wait, not a measurement
 
 const std::string milk = "n1\rMilk\r10d\r2w\rDairy\r+4\r";
 
-class JournalWindowTest : public ::testing::Test {
+class JournalWindowTest : public WindowSession {
 protected:
     void SetUp() override
     {
-        std::string missing;
-        if (!x_tools_present(missing))
-            GTEST_SKIP() << missing << " is not installed";
         if (const char* value = std::getenv("XDG_STATE_HOME"))
             saved_state_ = value;
         setenv("XDG_STATE_HOME", dir_.path("state").c_str(), 1);
-        server_ = std::make_unique<XServer>();
+        WindowSession::SetUp();
     }
 
     void TearDown() override
     {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        server_.reset();
+        WindowSession::TearDown();
         saved_state_ ? setenv("XDG_STATE_HOME", saved_state_->c_str(), 1)
                      : unsetenv("XDG_STATE_HOME");
     }
 
-    // Starts the program's window in the scratch directory and waits until a
-    // window whose title matches `title` shows and has the keyboard.
+    // Any window whose title begins with the program's name.
     void open_window(const std::vector<std::string>& args, const std::string& title = "^catalogue",
                      const std::vector<std::string>& unset = {})
     {
-        pid_ = start_catalogue(args, dir_.path(), "/dev/null", dir_.path("out"), dir_.path("err"), unset);
-        std::string out;
-        ASSERT_EQ(run_shell("timeout 60 xdotool search --sync --onlyvisible --name '" + title + "'", out), 0)
-            << "no window appeared";
-        window_ = std::stoul(out);
-        ASSERT_EQ(run_shell("xdotool windowfocus --sync " + std::to_string(window_)), 0);
+        WindowSession::open_window(args, title, unset);
     }
 
     // Types key codes as a person would: text, Enter for each CR.
@@ -84,20 +72,6 @@ protected:
             ASSERT_EQ(run_shell("xdotool key Return"), 0);
             at = cr + 1;
         }
-    }
-
-    int exit_status()
-    {
-        const auto deadline = std::chrono::steady_clock::now() + patience;
-        int wstatus = 0;
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (waitpid(pid_, &wstatus, WNOHANG) == pid_) {
-                pid_ = -1;
-                return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-            }
-            std::this_thread::sleep_for(20ms);
-        }
-        return -1;
     }
 
     void kill_now(int signal)
@@ -159,11 +133,7 @@ protected:
 
     void write_data(const std::string& text) { std::ofstream(dir_.path("data.dat"), std::ios::binary) << text; }
 
-    std::unique_ptr<XServer> server_;
-    const ScratchDir dir_;
     std::optional<std::string> saved_state_;
-    pid_t pid_ = -1;
-    unsigned long window_ = 0;
 };
 
 TEST_F(JournalWindowTest, KilledInTheMiddleOfAnEntryComesBackAsItWas)

@@ -8,6 +8,7 @@
 #include "tests/support/reference.hpp"
 #include "tests/support/run_program.hpp"
 #include "tests/support/scratch_dir.hpp"
+#include "tests/frontends/sdl/window_session.hpp"
 #include "tests/frontends/sdl/x_display.hpp"
 
 #include <gtest/gtest.h>
@@ -79,39 +80,8 @@ void expect_same_screen(const std::string& got_path, const std::string& want_pat
     EXPECT_EQ(differ, 0u) << "first at x=" << first % got.width << " y=" << first / got.width;
 }
 
-class WindowTest : public ::testing::Test {
+class WindowTest : public WindowSession {
 protected:
-    void SetUp() override
-    {
-        std::string missing;
-        if (!x_tools_present(missing))
-            GTEST_SKIP() << missing << " is not installed";
-        server_ = std::make_unique<XServer>();
-    }
-
-    void TearDown() override
-    {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        server_.reset();
-    }
-
-    // Starts the program with a window, in the scratch directory, and waits
-    // until the window shows and has the keyboard.
-    void open_window(const std::vector<std::string>& args = {})
-    {
-        pid_ = start_catalogue(args, dir_.path(), "/dev/null", dir_.path("out"), dir_.path("err"));
-        std::string out;
-        ASSERT_EQ(run_shell("timeout 60 xdotool search --sync --onlyvisible --name '^catalogue$'",
-                            out),
-                  0)
-            << "no window appeared";
-        window_ = std::stoul(out);
-        ASSERT_EQ(run_shell("xdotool windowfocus --sync " + std::to_string(window_)), 0);
-    }
-
     void type(const std::string& text)
     {
         ASSERT_EQ(run_shell("LC_ALL=C.UTF-8 xdotool type --delay 20 '" + text + "'"), 0);
@@ -144,22 +114,6 @@ protected:
     }
 
     bool still_running() const { return waitpid(pid_, nullptr, WNOHANG) == 0; }
-
-    // The program's exit status once it ended; -1 when it did not end in time.
-    int exit_status()
-    {
-        const auto deadline = std::chrono::steady_clock::now() + patience;
-        int wstatus = 0;
-        while (std::chrono::steady_clock::now() < deadline) {
-            const pid_t done = waitpid(pid_, &wstatus, WNOHANG);
-            if (done == pid_) {
-                pid_ = -1;
-                return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-            }
-            std::this_thread::sleep_for(20ms);
-        }
-        return -1;
-    }
 
     // The screenshot of the same codes given with --keys.
     std::string key_script_screenshot(const std::string& codes)
@@ -281,10 +235,6 @@ protected:
                                    gfx::screen_height + 1};
     }
 
-    std::unique_ptr<XServer> server_;
-    const ScratchDir dir_;
-    pid_t pid_ = -1;
-    unsigned long window_ = 0;
 };
 
 TEST_F(WindowTest, TypedSessionGivesTheScreenOfTheSameCodes)

@@ -1,6 +1,7 @@
 // What the page's tests share: a server for the built page on 127.0.0.1 (or
 // the page as a file), Debian's Chromium driven by Playwright, the native
 // program run on the same keys, and reading its screenshots back.
+import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { accessSync, constants, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync,
          createReadStream } from 'node:fs';
@@ -323,4 +324,15 @@ export function difference(actual, expected) {
   const hex = (p, i) => p.pixels.subarray(i * 3, i * 3 + 3).toString('hex');
   return `${count} pixels differ, the first at (${x}, ${y}): ${hex(actual, first)}, ` +
          `expected ${hex(expected, first)}`;
+}
+
+// What a session on the page left against what the native program gives for
+// the same codes: the page's journal holds the codes, its screen is the
+// native screen, the data.dat it saves is the native one, and the page
+// logged no error.
+export async function assertSameAsNative(page, errors, codes, native) {
+  assert.deepEqual((await storedJournal(page)).codes, codes);
+  assert.equal(difference(await screenRgb(page), native.rgb), null);
+  assert.deepEqual(await downloadSaved(page), native.data);
+  assert.deepEqual(errors, []);
 }

@@ -4,7 +4,7 @@
 // program: its --export for the same keys, its --import of the same text.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { difference, downloadSaved, iconvCp866, openProgram, pageAndBrowser, runNative,
+import { assertSameAsNative, difference, downloadSaved, iconvCp866, openProgram, pageAndBrowser, runNative,
          screenRgb, sessionCodes, settled, storedJournal, typeSession } from './support.mjs';
 
 const web = pageAndBrowser();
@@ -164,10 +164,7 @@ test('on a Russian layout the command keys work, and the same keys type Cyrillic
     const codes = Buffer.concat([Buffer.from('n'), iconvCp866('тыч'), Buffer.from('\r'.repeat(6)),
                                  Buffer.from('qfs')]);
     const native = runNative(codes);
-    assert.deepEqual((await storedJournal(page)).codes, codes);
-    assert.equal(difference(await screenRgb(page), native.rgb), null);
-    assert.deepEqual(await downloadSaved(page), native.data);
-    assert.deepEqual(errors, []);
+    await assertSameAsNative(page, errors, codes, native);
   } finally {
     await context.close();
   }

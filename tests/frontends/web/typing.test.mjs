@@ -4,7 +4,7 @@
 // character becomes the same code page 866 byte the C library's iconv gives.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { difference, downloadSaved, iconvCp866, iconvFromCp866, openProgram, pageAndBrowser,
+import { assertSameAsNative, difference, downloadSaved, iconvCp866, iconvFromCp866, openProgram, pageAndBrowser,
          phone, runNative, screenRgb, settled, storedJournal } from './support.mjs';
 
 const web = pageAndBrowser();
@@ -121,10 +121,7 @@ test('a megabyte inserted at once reaches the program whole, the keys typed afte
     }
     await page.keyboard.insertText('s');
     await settled(page);
-    assert.deepEqual((await storedJournal(page)).codes, codes);
-    assert.equal(difference(await screenRgb(page), native.rgb), null);
-    assert.deepEqual(await downloadSaved(page), native.data);
-    assert.deepEqual(errors, []);
+    await assertSameAsNative(page, errors, codes, native);
   } finally {
     await context.close();
   }

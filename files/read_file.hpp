@@ -1,0 +1,24 @@
+// Reading the whole of a file the user named: a table's text to import, the
+// keys of a session to bring back.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace files {
+
+// How reading a whole file ended.
+enum class ReadEnd { done, failed, too_long };
+
+// Reads all that `path` gives (a regular file, a FIFO, a device; a directory
+// is refused with EISDIR's reason) into `bytes`, replacing what it held.
+// More than `limit` bytes is too_long, the caller saying what that means;
+// failed sets `reason`.
+ReadEnd read_whole_file(const std::string& path, std::size_t limit, std::string& bytes,
+                        std::string& reason);
+ReadEnd read_whole_file(const std::string& path, std::size_t limit, std::vector<std::uint8_t>& bytes,
+                        std::string& reason);
+
+}  // namespace files
