@@ -1,8 +1,9 @@
-// Replays every kept session (its plan of failing calls, then its keys), the
+// Replays every kept session (its failing calls, then its keys): the
 // fuzzer's seeds and the inputs it once broke the program with, through the
-// same checks as the fuzzer. The seeds named save_* make a save fail at each
-// stage, and where it is written in place (save_in_place_write_only: a file
-// the user may write but not read, whose old bytes cannot be put back).
+// fuzzer's own checks. The save_* seeds fail one system call of a save, one
+// for each step of writing data.dat, in place too (save_in_place_write_only:
+// a data.dat the user may write but not read, whose old bytes cannot be put
+// back).
 #include "tests/fuzz/session_check.hpp"
 
 #include <gtest/gtest.h>
