@@ -65,7 +65,6 @@ public:
             return std::nullopt;
         return keys_[next_++];
     }
-    bool key_ready() const override { return next_ < keys_.size(); }
     bool replaying() const override { return true; }
 
 private:

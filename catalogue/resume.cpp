@@ -32,7 +32,6 @@ public:
         return keys_[read_++];
     }
     bool replaying() const override { return true; }
-    bool key_ready() const override { return read_ < keys_.size(); }
 
     std::size_t read() const { return read_; }
     bool ran_out() const { return ran_out_; }

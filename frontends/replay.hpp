@@ -26,7 +26,6 @@ public:
     std::optional<std::uint8_t> wait_key(const gfx::Surface& screen) override;
     void show_message(std::string_view text, std::string_view reason) override;
     bool replaying() const override { return replaying_; }
-    bool key_ready() const override { return next_ < keys_.size() || WrappedFrontend::key_ready(); }
 
 private:
     std::vector<std::uint8_t> keys_;

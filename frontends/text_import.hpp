@@ -24,7 +24,6 @@ public:
     void show_prompt(std::string_view prompt) override;
     void show_typed(std::string_view line) override;
     void show_table(std::span<const gfx::RowText> rows) override;
-    bool key_ready() const override { return !imported_.empty() || WrappedFrontend::key_ready(); }
 
     // The table in the text form, as the program last showed it.
     std::string table_text() const { return table_.text(); }

@@ -28,7 +28,6 @@ public:
     void show_unsaved(bool unsaved) override { inner_->show_unsaved(unsaved); }
     void show_saved(std::string_view file) override { inner_->show_saved(file); }
     bool replaying() const override { return inner_->replaying(); }
-    bool key_ready() const override { return inner_->key_ready(); }
 
 protected:
     gfx::Frontend& inner() { return *inner_; }

@@ -57,11 +57,6 @@ public:
         show_in_window(text, reason);
     }
     void show_prompt(std::string_view prompt) override { pending_.prompt_shown(!prompt.empty()); }
-    // Keys queued, or key events SDL holds already (it is not asked to look for more).
-    bool key_ready() const override
-    {
-        return !pending_.empty() || SDL_HasEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
-    }
     void show_unsaved(bool unsaved) override;
     void show_typed(std::string_view line) override { pending_.typed_shown(line.size()); }
     void show_table(std::span<const gfx::RowText> rows) override

@@ -157,7 +157,6 @@ public:
     }
 
     bool replaying() const override { return replaying_; }
-    bool key_ready() const override { return !keys_.empty(); }
 
     void show_message(std::string_view text, std::string_view reason) override
     {

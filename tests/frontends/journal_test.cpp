@@ -37,7 +37,7 @@ public:
     std::optional<std::uint8_t> wait_key(const gfx::Surface&) override
     {
         // Between batches the window would block: it runs the idle work first.
-        if (!key_ready())
+        if (!batch_left())
             gfx::run_idle_work();
         while (batch_ < batches_.size() && next_ == batches_[batch_].size()) {
             ++batch_;
@@ -47,7 +47,8 @@ public:
             return std::nullopt;
         return static_cast<std::uint8_t>(batches_[batch_][next_++]);
     }
-    bool key_ready() const override
+    // Whether the batch being typed has keys left.
+    bool batch_left() const
     {
         return batch_ < batches_.size() && next_ < batches_[batch_].size();
     }

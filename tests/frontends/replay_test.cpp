@@ -36,7 +36,6 @@ public:
     {
         messages.push_back(std::string(text) + "|" + std::string(reason));
     }
-    bool key_ready() const override { return !keys.empty(); }
 
     std::string keys;
     int waits = 0;
@@ -53,7 +52,6 @@ TEST(Replay, EarlierKeysComeFirstWithoutTheWindowWaiting)
     frontends::Replay replay(std::move(window), bytes("ab"));
     const gfx::Surface screen;
     EXPECT_TRUE(replay.replaying());
-    EXPECT_TRUE(replay.key_ready());
     EXPECT_EQ(replay.wait_key(screen), 'a');
     EXPECT_EQ(replay.wait_key(screen), 'b');
     // Still a replay while the last earlier key is handled (it may be an S).
@@ -62,7 +60,6 @@ TEST(Replay, EarlierKeysComeFirstWithoutTheWindowWaiting)
     EXPECT_EQ(replay.wait_key(screen), 'c');
     EXPECT_FALSE(replay.replaying());
     EXPECT_EQ(w.waits, 1);
-    EXPECT_FALSE(replay.key_ready());
     EXPECT_FALSE(replay.wait_key(screen));
 }
 
