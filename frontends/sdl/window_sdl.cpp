@@ -72,7 +72,6 @@ private:
     void present(const gfx::Surface& screen);
     void lay_out(const CanvasPixels& canvas);
     void draw_picture_rows(const CanvasPixels& canvas, int first, int last);
-    void draw_border_message(const CanvasPixels& canvas);
     void fill_black(const CanvasPixels& canvas, const SDL_Rect& rect);
     void changed(const SDL_Rect& rect);
     void frame_failed();
