@@ -263,15 +263,10 @@ public:
     // The page put the table in the clipboard, or could not.
     void copied(bool done)
     {
-        const std::size_t entries = kept_table_.entries();
         if (!done)
             show_message("Cannot copy the table", "the browser refused the clipboard");
-        else if (entries == 0)
-            show_message("Copied no entries", {});
-        else if (entries == 1)
-            show_message("Copied 1 entry", {});
         else
-            show_message("Copied " + std::to_string(entries) + " entries", {});
+            show_message(copied_message(kept_table_.entries()), {});
     }
 
     // An earlier session's `count` codes, which the page hands over, read
