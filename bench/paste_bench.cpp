@@ -7,7 +7,7 @@
 #include "catalogue/commands.hpp"
 #include "frontends/key_queue.hpp"
 #include "frontends/paste.hpp"
-#include "graphics/frontend.hpp"
+#include "seam/frontend.hpp"
 #include "record/record.hpp"
 #include "bench/ratio_reporter.hpp"
 

@@ -13,7 +13,7 @@
 #include "catalogue/resume.hpp"
 #include "frontends/journal.hpp"
 #include "frontends/replay.hpp"
-#include "graphics/frontend.hpp"
+#include "seam/frontend.hpp"
 #include "graphics/graphics.hpp"
 #include "record/record.hpp"
 #include "tests/support/scratch_dir.hpp"

@@ -8,7 +8,7 @@
 #include "frontends/replay.hpp"
 #include "frontends/script/key_script.hpp"
 #include "frontends/text_file.hpp"
-#include "graphics/frontend.hpp"
+#include "seam/frontend.hpp"
 #include "graphics/graphics.hpp"
 
 #include <fcntl.h>

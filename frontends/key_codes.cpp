@@ -1,6 +1,6 @@
 #include "frontends/key_codes.hpp"
 
-#include "graphics/messages.hpp"
+#include "seam/messages.hpp"
 
 #include <array>
 #include <cerrno>

@@ -2,7 +2,7 @@
 // then one line a row, fields separated by TABs, LF line ends, a final LF.
 #pragma once
 
-#include "graphics/messages.hpp"
+#include "seam/messages.hpp"
 
 #include <array>
 #include <cstddef>

@@ -3,7 +3,7 @@
 // that a call added to the seam reaches every front end through any wrapper.
 #pragma once
 
-#include "graphics/frontend.hpp"
+#include "seam/frontend.hpp"
 
 #include <memory>
 #include <utility>

@@ -37,7 +37,10 @@ void outtextxy(int x, int y, const char* text);
 
 // Waits for one key and returns its code, 0-255. An extended key gives 0 and
 // then its scan code. When no key will ever come again (the key script ended,
-// the window was closed) it throws gfx::InputClosed (graphics/frontend.hpp).
+// the window was closed) it throws gfx::InputClosed (seam/frontend.hpp).
+// Declared here with the rest of the library's calls, as the program knows
+// it; defined by the seam (seam/frontend.cpp), since the key comes from the
+// attached front end, which this library knows nothing of.
 int getch();
 
 namespace gfx {

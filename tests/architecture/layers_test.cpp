@@ -33,14 +33,14 @@ namespace fs = std::filesystem;
 // The core's layers, higher first; folders of one layer do not include each
 // other.
 const std::vector<std::vector<std::string>> layers = {
-    {"catalogue"}, {"editing", "storage"}, {"screen"}, {"record"}, {"graphics"}, {"files"},
+    {"catalogue"}, {"editing", "storage"}, {"screen"}, {"record"}, {"seam"}, {"graphics"}, {"files"},
 };
 
 const std::string front_ends = "frontends";
 // The one core folder that plugs in a front end.
 const std::string plug = "catalogue";
 // The core folders a front end builds on.
-const std::vector<std::string> under_front_ends = {"graphics", "files"};
+const std::vector<std::string> under_front_ends = {"seam", "graphics", "files"};
 
 // Only tests may put a picture on the screen directly.
 const std::string test_only_header = "graphics/test_hook.hpp";
@@ -99,7 +99,7 @@ std::optional<std::string> refusal(const std::string& file, const std::string& i
         for (const std::string& folder : under_front_ends)
             if (to[0] == folder)
                 return std::nullopt;
-        return "a front end includes " + to[0] + "/: front ends build on graphics/ and files/ only";
+        return "a front end includes " + to[0] + "/: front ends build on seam/, graphics/ and files/ only";
     }
     if (to_front_end) {
         if (from[0] == plug)
@@ -129,7 +129,7 @@ TEST(LayerRule, AllowsWhatTheDesignDrawsAndRefusesTheRest)
         {"screen/screen.cpp", "catalogue/commands.hpp", false},
         {"record/record.cpp", "screen/screen.hpp", false},
         {"graphics/graphics.cpp", "record/record.hpp", false},
-        {"files/write_file.cpp", "graphics/messages.hpp", false},
+        {"files/write_file.cpp", "seam/messages.hpp", false},
         {"editing/add.cpp", "storage/save.hpp", false},
         // Only catalogue/ plugs in a front end, shared code or one front end.
         {"catalogue/main.cpp", "frontends/script/key_script.hpp", true},
@@ -143,7 +143,7 @@ TEST(LayerRule, AllowsWhatTheDesignDrawsAndRefusesTheRest)
         // Front ends: graphics/, files/, the shared code and themselves.
         {"frontends/sdl/window_sdl.cpp", "frontends/png_file.hpp", true},
         {"frontends/sdl/window_sdl.cpp", "frontends/sdl/window_keys.hpp", true},
-        {"frontends/web/web_page.cpp", "graphics/frontend.hpp", true},
+        {"frontends/web/web_page.cpp", "seam/frontend.hpp", true},
         {"frontends/png_file.cpp", "files/write_file.hpp", true},
         {"frontends/sdl/window_sdl.cpp", "record/record.hpp", false},
         {"frontends/web/web_page.cpp", "screen/screen.hpp", false},

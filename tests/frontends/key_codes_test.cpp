@@ -2,7 +2,7 @@
 // library has no conversion to code page 866: ASCII still comes through, and
 // the user is told once.
 #include "frontends/key_codes.hpp"
-#include "graphics/frontend.hpp"
+#include "seam/frontend.hpp"
 #include "tests/support/program_fixture.hpp"
 
 #include <gtest/gtest.h>

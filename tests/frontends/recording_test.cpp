@@ -2,7 +2,7 @@
 // file before the next key is asked for; a failed write is told once and the
 // keys keep coming.
 #include "frontends/recording.hpp"
-#include "graphics/messages.hpp"
+#include "seam/messages.hpp"
 #include "graphics/surface.hpp"
 #include "tests/support/program_fixture.hpp"
 #include "tests/support/run_program.hpp"

@@ -3,7 +3,7 @@
 // messages kept from the window but the one still standing at its end.
 #include "catalogue/commands.hpp"
 #include "frontends/replay.hpp"
-#include "graphics/messages.hpp"
+#include "seam/messages.hpp"
 #include "tests/support/program_fixture.hpp"
 #include "tests/support/run_program.hpp"
 #include "tests/support/scratch_dir.hpp"

@@ -1,7 +1,7 @@
 // The seam between the program and whatever shows its screen and supplies its
 // keys: the window, the key script, the web page. The program never knows
 // which one runs; it calls getch, and tells the user things through
-// graphics/messages.hpp, which end up here.
+// seam/messages.hpp, which end up here.
 //
 // Contract:
 // - wait_key is called each time the program wants a key, from the program's
@@ -30,7 +30,7 @@
 // - None of them allocates per key or per frame.
 #pragma once
 
-#include "graphics/messages.hpp"
+#include "seam/messages.hpp"
 #include "graphics/surface.hpp"
 
 #include <cstdint>

@@ -1,5 +1,5 @@
 // getch over the attached front end.
-#include "graphics/frontend.hpp"
+#include "seam/frontend.hpp"
 
 #include "graphics/graphics.hpp"
 

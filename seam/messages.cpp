@@ -1,7 +1,7 @@
 // The program's words, passed on to the attached front end.
-#include "graphics/messages.hpp"
+#include "seam/messages.hpp"
 
-#include "graphics/frontend.hpp"
+#include "seam/frontend.hpp"
 
 #include <cstdio>
 #include <cstring>
