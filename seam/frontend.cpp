@@ -11,7 +11,6 @@ IdleWork* idle_work = nullptr;
 
 void attach_frontend(Frontend* frontend) { current = frontend; }
 Frontend* attached_frontend() { return current; }
-bool keys_replayed() { return current && current->replaying(); }
 
 void set_idle_work(IdleWork* work) { idle_work = work; }
 void run_idle_work()

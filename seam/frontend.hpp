@@ -62,9 +62,6 @@ struct InputClosed {};
 void attach_frontend(Frontend* frontend);
 Frontend* attached_frontend();
 
-// Whether the attached front end replays an earlier session's keys.
-bool keys_replayed();
-
 // Work for the moment the front end is about to sit waiting for the user,
 // its picture shown. One at a time; nothing is owned.
 class IdleWork {

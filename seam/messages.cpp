@@ -55,4 +55,10 @@ void show_saved(std::string_view file)
         frontend->show_saved(file);
 }
 
+bool keys_replayed()
+{
+    const Frontend* frontend = attached_frontend();
+    return frontend && frontend->replaying();
+}
+
 }  // namespace gfx

@@ -3,6 +3,8 @@
 // prompt being asked, the table's rows and whether the table is saved. The
 // program says these through the calls below; they reach the attached front
 // end as plain text, so that no front end reads the program's own data.
+// It is all of the seam the program's code below catalogue/ sees: the one
+// thing it asks back is whether the keys are an earlier session's.
 #pragma once
 
 #include <array>
@@ -36,5 +38,9 @@ void show_unsaved(bool unsaved);
 
 // A save wrote `file` (in the current directory) and it now stands whole.
 void show_saved(std::string_view file);
+
+// Whether the keys now given are an earlier session's, replayed to bring it
+// back (the attached front end says so): a save then writes nothing.
+bool keys_replayed();
 
 }  // namespace gfx

@@ -4,7 +4,6 @@
 #include "storage/save.hpp"
 
 #include "files/write_file.hpp"
-#include "seam/frontend.hpp"
 #include "seam/messages.hpp"
 #include "record/record.hpp"
 

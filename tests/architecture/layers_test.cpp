@@ -45,6 +45,12 @@ const std::vector<std::string> under_front_ends = {"seam", "graphics", "files"};
 // Only tests may put a picture on the screen directly.
 const std::string test_only_header = "graphics/test_hook.hpp";
 
+// The program's code below catalogue/ (which attaches the front end) sees of
+// the seam only what it says to the user and whether keys are replayed.
+const std::string seam = "seam";
+const std::string seam_for_the_program = "seam/messages.hpp";
+const std::vector<std::string> through_seam_messages = {"editing", "storage", "screen", "record"};
+
 std::optional<std::size_t> layer_of(const std::string& top_folder)
 {
     for (std::size_t i = 0; i < layers.size(); ++i)
@@ -106,6 +112,11 @@ std::optional<std::string> refusal(const std::string& file, const std::string& i
             return std::nullopt;
         return from[0] + "/ includes " + front_ends + "/: only " + plug + "/ plugs in a front end";
     }
+    if (to[0] == seam && included != seam_for_the_program)
+        for (const std::string& folder : through_seam_messages)
+            if (from[0] == folder)
+                return from[0] + "/ includes " + included + ": the program reaches the seam through " +
+                       seam_for_the_program + " only";
     if (from[0] == to[0] || *to_layer > *from_layer)
         return std::nullopt;
     return *to_layer == *from_layer ? from[0] + "/ and " + to[0] + "/ are one layer"
@@ -131,6 +142,14 @@ TEST(LayerRule, AllowsWhatTheDesignDrawsAndRefusesTheRest)
         {"graphics/graphics.cpp", "record/record.hpp", false},
         {"files/write_file.cpp", "seam/messages.hpp", false},
         {"editing/add.cpp", "storage/save.hpp", false},
+        // The program's code sees the seam's messages, not its front end.
+        {"storage/save.cpp", "seam/messages.hpp", true},
+        {"storage/save.cpp", "seam/frontend.hpp", false},
+        {"screen/screen.cpp", "seam/frontend.hpp", false},
+        {"catalogue/main.cpp", "seam/frontend.hpp", true},
+        {"seam/messages.cpp", "seam/frontend.hpp", true},
+        {"seam/frontend.cpp", "graphics/graphics.hpp", true},
+        {"graphics/graphics.cpp", "seam/frontend.hpp", false},
         // Only catalogue/ plugs in a front end, shared code or one front end.
         {"catalogue/main.cpp", "frontends/script/key_script.hpp", true},
         {"catalogue/main.cpp", "frontends/interactive.hpp", true},
