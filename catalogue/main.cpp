@@ -8,6 +8,7 @@
 #include "frontends/replay.hpp"
 #include "frontends/script/key_script.hpp"
 #include "frontends/text_file.hpp"
+#include "frontends/with_text_files.hpp"
 #include "seam/frontend.hpp"
 #include "graphics/graphics.hpp"
 

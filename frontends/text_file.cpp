@@ -11,16 +11,6 @@ constexpr std::size_t largest_file = 64u << 20;
 
 }  // namespace
 
-std::unique_ptr<gfx::Frontend> with_text_files(std::unique_ptr<gfx::Frontend> inner, bool import,
-                                               std::string text, const std::string& name,
-                                               const TextImport*& kept)
-{
-    auto wrapped = import ? std::make_unique<TextImport>(std::move(inner), std::move(text), name)
-                          : std::make_unique<TextImport>(std::move(inner));
-    kept = wrapped.get();
-    return wrapped;
-}
-
 bool read_text_file(const std::string& path, std::string& text, std::string& reason)
 {
     const files::ReadEnd end = files::read_whole_file(path, largest_file, text, reason);

@@ -1,19 +1,10 @@
-// The table's text form in files: --import reads one, --export writes one.
+// The table's text form in files: --import reads one, --export writes one
+// (frontends/with_text_files.hpp puts them around the front end).
 #pragma once
 
-#include "frontends/text_import.hpp"
-
-#include <memory>
 #include <string>
 
 namespace frontends {
-
-// `inner` with --import's rows typed before its first key (when `import`)
-// and the table kept for --export (`kept`, which stays null in builds that
-// take no files from the command line, so that the page carries none of it).
-std::unique_ptr<gfx::Frontend> with_text_files(std::unique_ptr<gfx::Frontend> inner, bool import,
-                                               std::string text, const std::string& name,
-                                               const TextImport*& kept);
 
 // Reads the whole of `path` (a regular file, a FIFO, a device) into `text`.
 // On failure returns false with `reason` set.
