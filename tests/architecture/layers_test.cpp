@@ -73,8 +73,14 @@ std::vector<std::string> folders_of(const std::string& path)
 std::optional<std::string> refusal_within_front_ends(const std::vector<std::string>& from,
                                                      const std::vector<std::string>& to)
 {
-    const std::string from_sub = from.size() > 1 ? from[1] : "";
-    const std::string to_sub = to.size() > 1 ? to[1] : "";
+    // The parts the front ends share lie at the top and in these folders.
+    const auto sub = [](const std::vector<std::string>& folders) -> std::string {
+        if (folders.size() < 2 || folders[1] == "keys" || folders[1] == "text" || folders[1] == "wrappers")
+            return "";
+        return folders[1];
+    };
+    const std::string from_sub = sub(from);
+    const std::string to_sub = sub(to);
     if (to_sub.empty() || to_sub == from_sub)
         return std::nullopt;
     return from_sub.empty() ? "shared code includes the front end " + to_sub
@@ -154,11 +160,11 @@ TEST(LayerRule, AllowsWhatTheDesignDrawsAndRefusesTheRest)
         {"catalogue/main.cpp", "frontends/script/key_script.hpp", true},
         {"catalogue/main.cpp", "frontends/interactive.hpp", true},
         {"record/record.cpp", "frontends/sdl/window_keys.hpp", false},
-        {"editing/add.cpp", "frontends/key_codes.hpp", false},
+        {"editing/add.cpp", "frontends/keys/key_codes.hpp", false},
         {"storage/save.cpp", "frontends/png_file.hpp", false},
         {"screen/screen.cpp", "frontends/web/web_keys.hpp", false},
         {"graphics/graphics.cpp", "frontends/pending_keys.hpp", false},
-        {"files/write_file.cpp", "frontends/recording.hpp", false},
+        {"files/write_file.cpp", "frontends/wrappers/recording.hpp", false},
         // Front ends: graphics/, files/, the shared code and themselves.
         {"frontends/sdl/window_sdl.cpp", "frontends/png_file.hpp", true},
         {"frontends/sdl/window_sdl.cpp", "frontends/sdl/window_keys.hpp", true},
@@ -167,10 +173,10 @@ TEST(LayerRule, AllowsWhatTheDesignDrawsAndRefusesTheRest)
         {"frontends/sdl/window_sdl.cpp", "record/record.hpp", false},
         {"frontends/web/web_page.cpp", "screen/screen.hpp", false},
         {"frontends/script/key_script.cpp", "catalogue/commands.hpp", false},
-        {"frontends/recording.cpp", "storage/save.hpp", false},
+        {"frontends/wrappers/recording.cpp", "storage/save.hpp", false},
         {"frontends/sdl/window_sdl.cpp", "frontends/web/web_keys.hpp", false},
         {"frontends/script/key_script.cpp", "frontends/sdl/window_sdl.hpp", false},
-        {"frontends/key_codes.cpp", "frontends/sdl/window_keys.hpp", false},
+        {"frontends/keys/key_codes.cpp", "frontends/sdl/window_keys.hpp", false},
         // Tests and benchmarks include anything; the program never puts a
         // picture on the screen directly.
         {"tests/screen/screen_test.cpp", "frontends/sdl/window_keys.hpp", true},
