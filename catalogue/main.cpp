@@ -306,17 +306,20 @@ int main(int argc, char** argv)
     gfx::attach_frontend(frontend.get());
 
     int status = status_ok;
-    if (want_screenshot)
-        gfx::on_closegraph([&](const gfx::Surface& screen) {
-            std::string reason;
-            if (!frontends::write_png(screen, screenshot_path, reason)) {
-                std::fprintf(stderr, "catalogue: cannot write %s: %s\n", screenshot_path.c_str(),
-                             reason.c_str());
-                status = status_screenshot_failed;
-            }
-        });
-
-    catalogue_main();
+    const auto write_screenshot = [&](const gfx::Surface& screen) {
+        std::string reason;
+        if (!frontends::write_png(screen, screenshot_path, reason)) {
+            std::fprintf(stderr, "catalogue: cannot write %s: %s\n", screenshot_path.c_str(),
+                         reason.c_str());
+            status = status_screenshot_failed;
+        }
+    };
+    {
+        // The hook holds main's locals: it is set for the program's run alone.
+        const gfx::ClosegraphHook screenshot(
+            want_screenshot ? std::function<void(const gfx::Surface&)>(write_screenshot) : nullptr);
+        catalogue_main();
+    }
     // The keys have stopped: the table as the program last showed it.
     if (want_export) {
         std::string reason;

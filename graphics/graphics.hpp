@@ -62,6 +62,21 @@ const Surface& screen();
 // Runs when closegraph is called, while the screen still shows the last picture.
 void on_closegraph(std::function<void(const Surface&)> hook);
 
+// A closegraph hook for as long as this lives; then the one before it again.
+// A hook that captures its setter's locals goes with them, on every way out
+// of their scope, so that no later closegraph (the program run again in the
+// same process) calls into a dead frame.
+class ClosegraphHook {
+public:
+    explicit ClosegraphHook(std::function<void(const Surface&)> hook);
+    ~ClosegraphHook();
+    ClosegraphHook(const ClosegraphHook&) = delete;
+    ClosegraphHook& operator=(const ClosegraphHook&) = delete;
+
+private:
+    std::function<void(const Surface&)> previous_;
+};
+
 // The classic message of a graphics start that failed, on standard output.
 void print_graphics_not_initialized();
 // What a drawing call does when graphics was never started: the message, then
