@@ -33,6 +33,7 @@ catalogue_package_packages=(dpkg-dev file)
 # over HTTPS), and the Nu HTML Checker's Java runtime; GNU time for the
 # benchmarks' peak memory; Unicode's data files, which the code page 866
 # tables and NFC are checked against (bzip2 unpacks its normalization test),
+# the Russian dictionary the letter-pair table is made from (hunspell-ru),
 # and xclip, which reads and fills the window's clipboard.
 catalogue_test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -42,7 +43,7 @@ catalogue_test_packages=(
   man-db desktop-file-utils lintian python3-debian appstream devscripts
   chromium ca-certificates curl default-jre-headless
   time
-  unicode-data bzip2 xclip
+  unicode-data bzip2 xclip hunspell-ru
 )
 command -v npm >/dev/null || catalogue_test_packages+=(npm)
 
