@@ -458,6 +458,62 @@ INSTANTIATE_TEST_SUITE_P(Ways, WindowEndingTest,
                                            Ending{"Sigint", SIGINT}, Ending{"Sighup", SIGHUP}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A storm of ending signals while the program works: the first ends the
+// window, and those that come while it closes, and after, must never kill
+// the program.
+class SignalStormTest : public ClipboardTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    // SIGTERM, SIGINT and SIGHUP in turn, `count` of them back to back, then
+    // one a millisecond for as long as the program runs (it is reaped here,
+    // so that no other process can take its number); its exit status, -1
+    // when a signal ended it or it did not end in time.
+    int storm_until_exit(int count)
+    {
+        constexpr int kinds[] = {SIGTERM, SIGINT, SIGHUP};
+        const auto deadline = std::chrono::steady_clock::now() + patience;
+        int wstatus = 0;
+        for (int sent = 0; std::chrono::steady_clock::now() < deadline; ++sent) {
+            if (waitpid(pid_, &wstatus, WNOHANG) == pid_) {
+                pid_ = -1;
+                return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+            }
+            kill(pid_, kinds[sent % 3]);
+            if (sent >= count)
+                std::this_thread::sleep_for(1ms);
+        }
+        return -1;
+    }
+};
+
+TEST_P(SignalStormTest, EndsWithStatus0)
+{
+    const std::string work = GetParam();
+    std::string rows;
+    for (int i = 1; i <= 35; ++i)
+        rows += std::to_string(i) + "\tItem " + std::to_string(i) + "\t10d\t2w\tMaker\t+4\n";
+    // A paste of a large text (its rows past the table's left out), or a
+    // save of a full table.
+    if (work == "paste") {
+        std::string text;
+        while (text.size() < (2u << 20))
+            text += rows;
+        offer("clipboard", text);
+        open_window();
+        key("ctrl+shift+v");
+    } else {
+        offer("clipboard", rows);
+        open_window();
+        key("ctrl+shift+v");
+        wait_for_title("catalogue (not saved) - Pasted 35 entries");
+        type("s");
+    }
+    EXPECT_EQ(storm_until_exit(250), 0) << read_file(dir_.path("err"));
+    EXPECT_EQ(read_file(dir_.path("out")), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(During, SignalStormTest, ::testing::Values("save", "paste"),
+                         [](const auto& info) { return std::string(info.param); });
+
 // Started as nohup starts it, with SIGHUP ignored: the hang-up stays ignored.
 TEST_F(WindowTest, SighupIgnoredAtStartStaysIgnored)
 {
