@@ -727,6 +727,39 @@ TEST_F(WindowTest, MessageShowsInTheWindowAndTitleUntilTheNextKey)
     expect_same_screen(dir_.path("window.png"), key_script_screenshot("sqsx"));
 }
 
+// The band goes with the message even when the key that takes it away
+// changes nothing on the screen, so that no picture change redraws it: a key
+// the menu ignores, and a letter dropped at the end of a full line.
+TEST_F(WindowTest, AKeyThatDrawsNothingTakesTheMessageBandAway)
+{
+    const std::string full_line = "n" + std::string(30, 'a');
+    ASSERT_EQ(read_png(key_script_screenshot(full_line)).pixels,
+              read_png(key_script_screenshot(full_line + "b")).pixels)
+        << "a letter past the line's end draws nothing";
+    ASSERT_EQ(read_png(key_script_screenshot("")).pixels, read_png(key_script_screenshot("z")).pixels)
+        << "the menu ignores z";
+    open_window();
+    struct Case {
+        const char* typed_before;  // with the screen it gives
+        const char* dropped;
+    };
+    std::string typed;
+    for (const Case& c : {Case{"", "z"}, Case{full_line.c_str(), "b"}}) {
+        type(c.typed_before);
+        typed += c.typed_before;
+        const PngImage screen = read_png(key_script_screenshot(typed));
+        key("ctrl+F11");
+        ASSERT_TRUE(wait_for_band(0, 2, "Scaling: whole multiples")) << c.dropped;
+        key("ctrl+F11");
+        ASSERT_TRUE(wait_for_band(0, 2, "Scaling: fit")) << c.dropped;
+        type(c.dropped);
+        EXPECT_EQ(wait_for_title("catalogue"), "catalogue");
+        EXPECT_EQ(wait_for_picture(screen, 1280, 960, {0, 0, 1280, 960}), 0u) << c.dropped;
+    }
+    close_window(window_);
+    EXPECT_EQ(exit_status(), 0);
+}
+
 TEST_F(WindowTest, LostDisplayEndsWithStatus3)
 {
     open_window();
