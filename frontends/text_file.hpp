@@ -3,10 +3,15 @@
 
 #include "frontends/text_import.hpp"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
 namespace frontends {
+
+// More than a table's text could ever be: a text this large is no table.
+// The most read from a file, and from the window's clipboard.
+inline constexpr std::size_t largest_text_bytes = 64u << 20;
 
 // `inner` with --import's rows typed before its first key (when `import`)
 // and the table kept for --export (`kept`, which stays null in builds that

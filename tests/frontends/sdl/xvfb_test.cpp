@@ -295,6 +295,38 @@ protected:
         if (!IsSkipped() && run_shell("command -v xclip >/dev/null") != 0)
             GTEST_SKIP() << "xclip is not installed";
     }
+    void TearDown() override
+    {
+        if (stand_in_ > 0) {
+            kill(stand_in_, SIGTERM);
+            waitpid(stand_in_, nullptr, 0);
+        }
+        WindowTest::TearDown();
+    }
+    // Another client that owns a selection (selection_owner.py MODE), once
+    // it says it does; a manager writes what it saved to "saved".
+    void start_stand_in(const std::string& mode)
+    {
+        if (run_shell("/usr/bin/python3 -c 'import Xlib' 2>/dev/null") != 0)
+            GTEST_SKIP() << "python3-xlib is not installed";
+        const std::string script = CATALOGUE_SOURCE_DIR "/tests/frontends/sdl/selection_owner.py";
+        const std::string said = dir_.path("stand-in");
+        stand_in_ = fork();
+        if (stand_in_ == 0) {
+            if (!std::freopen(said.c_str(), "w", stdout))
+                _exit(127);
+            execl("/usr/bin/python3", "python3", script.c_str(), mode.c_str(),
+                  dir_.path("saved").c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        ASSERT_GT(stand_in_, 0);
+        const auto deadline = std::chrono::steady_clock::now() + patience;
+        while (read_file(said) != "ready\n") {
+            ASSERT_EQ(waitpid(stand_in_, nullptr, WNOHANG), 0) << "the stand-in ended";
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the stand-in did not start";
+            std::this_thread::sleep_for(20ms);
+        }
+    }
     // Owns `selection` with `text` until something else takes it (xclip
     // stays in the background until then, or until the server ends).
     void offer(const std::string& selection, const std::string& text)
@@ -319,7 +351,30 @@ protected:
         EXPECT_EQ(run_shell("timeout 60 xdotool search --sync --name '^" + pattern + "$'", got), 0)
             << "no window titled " << title;
     }
+
+    pid_t stand_in_ = -1;
 };
+
+// Rows 1 to 35 of a full table (each "Item N" with its other fields), then
+// `filler` more, ever the same, that the table has no room for.
+std::string table_rows(std::size_t filler)
+{
+    std::string text;
+    for (int i = 1; i <= 35; ++i)
+        text += std::to_string(i) + "\tItem " + std::to_string(i) + "\t10d\t2w\tMaker\t+4\n";
+    for (std::size_t i = 0; i < filler; ++i)
+        text += "99\tNo room left for this one\t1d\t1w\tNobody\t-1\n";
+    return text;
+}
+
+// The codes typing table_rows() gives.
+std::string table_row_codes()
+{
+    std::string codes;
+    for (int i = 1; i <= 35; ++i)
+        codes += "n" + std::to_string(i) + "\rItem " + std::to_string(i) + "\r10d\r2w\rMaker\r+4\r";
+    return codes;
+}
 
 TEST_F(ClipboardTest, CtrlShiftCCopiesTheTableAsText)
 {
@@ -400,6 +455,110 @@ TEST_F(ClipboardTest, ImportedRowsComeBeforeTheFirstKeyAndTheWindowSaysSo)
     expect_same_screen(dir_.path("window.png"),
                        key_script_screenshot("n1\rMilk\r\r\r\r\rn2\rTea\r\r\r\r\rqx"));
 }
+
+// Text of 1 MiB and more comes in pieces (INCR; xclip sends it so): it is
+// pasted whole, from either selection.
+class LargePasteTest : public ClipboardTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(LargePasteTest, ComesWhole)
+{
+    const std::string selection = GetParam();
+    const std::size_t filler = 50'000;
+    const std::string text = table_rows(filler);
+    ASSERT_GT(text.size(), 2u << 20);
+    offer(selection, text);
+    open_window({"--screenshot", "window.png"});
+    if (selection == "clipboard")
+        key("ctrl+shift+v");
+    else
+        ASSERT_EQ(run_shell("xdotool mousemove --window " + std::to_string(window_) + " 300 300 click 2"), 0);
+    wait_for_title("catalogue (not saved) - Pasted 35 entries; " + std::to_string(filler) +
+                   " rows left out: the table is full");
+    type("x");
+    ASSERT_EQ(exit_status(), 0) << read_file(dir_.path("err"));
+    EXPECT_EQ(read_file(dir_.path("err")), "");
+    expect_same_screen(dir_.path("window.png"), key_script_screenshot(table_row_codes() + "x"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Selections, LargePasteTest, ::testing::Values("clipboard", "primary"),
+                         [](const auto& info) { return std::string(info.param); });
+
+// A clipboard that cannot be read says why, and the window goes on.
+TEST_F(ClipboardTest, UnreadableClipboardSaysWhy)
+{
+    open_window({"--screenshot", "window.png"});
+    // More than any table's text: its owner says so before sending a piece.
+    offer("clipboard", std::string((64u << 20) + 1, 'a'));
+    key("ctrl+shift+v");
+    wait_for_title("catalogue - The clipboard could not be read (larger than 64 MiB)");
+    // An owner that never answers.
+    start_stand_in("silent-owner");
+    key("ctrl+shift+v");
+    wait_for_title("catalogue - The clipboard could not be read (no answer from its owner within 5 s)");
+    type("n1");
+    key("Return Return Return Return Return Return");
+    type("x");
+    ASSERT_EQ(exit_status(), 0) << read_file(dir_.path("err"));
+    EXPECT_EQ(read_file(dir_.path("err")), "");
+    expect_same_screen(dir_.path("window.png"), key_script_screenshot("n1\r\r\r\r\r\rx"));
+}
+
+// The copy outlives the program where a clipboard manager runs: the
+// program hands it over as it ends, owning the clipboard. Without one, or
+// with one that never answers, it ends all the same.
+struct HandOver {
+    const char* name;
+    const char* stand_in;  // selection_owner.py's mode, or "" for none
+    bool taken_over;       // another client copies after the program did
+};
+
+void PrintTo(const HandOver& h, std::ostream* os) { *os << h.name; }
+
+class HandOverTest : public ClipboardTest, public ::testing::WithParamInterface<HandOver> {};
+
+TEST_P(HandOverTest, TheCopyGoesToAClipboardManagerAtTheEnd)
+{
+    const HandOver& c = GetParam();
+    if (*c.stand_in)
+        start_stand_in(c.stand_in);
+    if (IsSkipped())
+        return;
+    open_window();
+    type("n1");
+    key("Return");
+    type("Milk");
+    key("Return Return Return Return Return ctrl+shift+c");
+    wait_for_title("catalogue (not saved) - Copied 1 entry");
+    if (c.taken_over)
+        offer("clipboard", "taken over");
+    type("x");
+    ASSERT_EQ(exit_status(), 0) << read_file(dir_.path("err"));
+    EXPECT_EQ(read_file(dir_.path("err")), "");
+
+    const std::string table = "Num\tName\tGodn\tGarant\tProiz\tTemperature\n1\tMilk\t\t\t\t\n";
+    const bool handed = std::string(c.stand_in) == "manager" && !c.taken_over;
+    EXPECT_EQ(std::filesystem::exists(dir_.path("saved")), handed);
+    if (handed) {
+        EXPECT_EQ(read_file(dir_.path("saved")), table);
+    }
+    std::string pasted;
+    const int read = run_shell("timeout 20 xclip -selection clipboard -o 2>/dev/null", pasted);
+    if (c.taken_over) {
+        EXPECT_EQ(pasted, "taken over");
+    } else if (handed) {
+        EXPECT_EQ(read, 0);
+        EXPECT_EQ(pasted, table);
+    } else {
+        EXPECT_NE(read, 0) << "nobody owns the clipboard: " << pasted;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Managers, HandOverTest,
+                         ::testing::Values(HandOver{"Manager", "manager", false},
+                                           HandOver{"NoManager", "", false},
+                                           HandOver{"SilentManager", "silent-manager", false},
+                                           HandOver{"TakenOver", "manager", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WindowTest, CommandKeysOfARussianLayout)
 {
