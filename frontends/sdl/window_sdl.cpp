@@ -524,7 +524,8 @@ void SdlWindow::paste(X11Clipboard::Selection which)
         return;
     }
     std::string text, reason;
-    if (x11_clipboard_->read(which, text, reason))
+    // A signal that comes meanwhile ends the wait, and then the window.
+    if (x11_clipboard_->read(which, [this] { return signals_.waiting(); }, text, reason))
         pending_.push_paste(std::move(text));
     else
         show_in_window(primary ? "The primary selection could not be read"

@@ -29,6 +29,9 @@ public:
     // event is pushed after it returns, so it comes before SDL_Quit.
     void stop();
 
+    // Whether one of them came and waits in SDL's queue to be told.
+    bool waiting() const { return event_type_ != 0 && SDL_HasEvent(event_type_) == SDL_TRUE; }
+
     // Whether `event` tells that one of them came.
     bool told(const SDL_Event& event) const { return event_type_ != 0 && event.type == event_type_; }
 

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -22,9 +23,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A whole read, however many pieces: a paste holds the window (and a
-// signal's end) until it is done.
-constexpr auto read_timeout = std::chrono::seconds(5);
+// A paste holds the window until its text is read: the owner's silence
+// ends it, and so does a whole read that takes too long (64 MiB take about
+// 3 s), or a signal that ends the program.
+constexpr auto read_silence_timeout = std::chrono::seconds(5);
+constexpr auto read_timeout = std::chrono::seconds(30);
+constexpr auto give_up_check_period = std::chrono::milliseconds(100);
 // The clipboard manager's copy when the program ends.
 constexpr auto hand_over_timeout = std::chrono::seconds(2);
 // The owner's thread answering a copy.
@@ -139,7 +143,8 @@ public:
         return true;
     }
 
-    bool read(Atom selection, std::string& text, std::string& reason)
+    bool read(Atom selection, const std::function<bool()>& give_up, std::string& text,
+              std::string& reason)
     {
         Display* display = connection_.display;
         const Window window = connection_.window;
@@ -153,9 +158,25 @@ public:
                           CurrentTime);
         IncomingText incoming(largest_text_bytes);
         bool in_pieces = false;
-        const Clock::time_point deadline = Clock::now() + read_timeout;
+        const Clock::time_point start = Clock::now(), end = start + read_timeout;
+        Clock::time_point silence_end = start + read_silence_timeout;
         XEvent event;
-        while (next_event(display, event, deadline)) {
+        for (;;) {
+            const Clock::time_point now = Clock::now();
+            if (now >= end || now >= silence_end) {
+                reason = incoming.failed() ? incoming.reason()
+                         : now >= end ? "not all of it came within " +
+                                            std::to_string(read_timeout.count()) + " s"
+                                      : "no answer from its owner within " +
+                                            std::to_string(read_silence_timeout.count()) + " s";
+                return false;
+            }
+            if (give_up()) {
+                reason = "the program is ending";
+                return false;
+            }
+            if (!next_event(display, event, std::min({now + give_up_check_period, end, silence_end})))
+                continue;
             IncomingText::Step step = IncomingText::Step::more;
             if (!in_pieces && event.type == SelectionNotify && event.xselection.requestor == window &&
                 event.xselection.selection == selection) {
@@ -180,6 +201,7 @@ public:
                        event.xproperty.state == PropertyNewValue) {
                 const Property got = take_property(display, window, atoms_->property, largest_text_bytes);
                 step = incoming.piece(got.format, got.data);
+                silence_end = Clock::now() + read_silence_timeout;
             }
             if (step == IncomingText::Step::done) {
                 text = std::move(incoming.text());
@@ -190,10 +212,6 @@ public:
                 return false;
             }
         }
-        reason = incoming.failed()
-                     ? incoming.reason()
-                     : "no answer from its owner within " + std::to_string(read_timeout.count()) + " s";
-        return false;
     }
 
     const Atoms& atoms() const { return *atoms_; }
@@ -441,7 +459,8 @@ X11Clipboard::X11Clipboard(std::string display_name) : display_name_(std::move(d
 
 X11Clipboard::~X11Clipboard() = default;
 
-bool X11Clipboard::read(Selection which, std::string& text, std::string& reason)
+bool X11Clipboard::read(Selection which, const std::function<bool()>& give_up, std::string& text,
+                        std::string& reason)
 {
     if (!reader_) {
         auto reader = std::make_unique<Reader>();
@@ -450,7 +469,7 @@ bool X11Clipboard::read(Selection which, std::string& text, std::string& reason)
         reader_ = std::move(reader);
     }
     return reader_->read(which == Selection::clipboard ? reader_->atoms().clipboard : XA_PRIMARY,
-                         text, reason);
+                         give_up, text, reason);
 }
 
 bool X11Clipboard::copy(std::string text, std::string& reason)

@@ -9,6 +9,8 @@
 
 #include <SDL.h>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -28,8 +30,10 @@ public:
     enum class Selection : std::uint8_t { clipboard, primary };
 
     // The selection's text as UTF-8, empty when nobody owns it; false with
-    // `reason` when it cannot be read (too large, no answer in time).
-    bool read(Selection which, std::string& text, std::string& reason);
+    // `reason` when it cannot be read (too large, no answer in time), or
+    // when `give_up` says so (asked every 100 ms while it waits).
+    bool read(Selection which, const std::function<bool()>& give_up, std::string& text,
+              std::string& reason);
 
     // Owns the clipboard with `text` from now on, until another client
     // takes it; false with `reason` when it cannot.
