@@ -1,7 +1,7 @@
 #include "frontends/sdl/window_x11_clipboard.hpp"
 
 #include "frontends/sdl/window_selection.hpp"
-#include "frontends/text_file.hpp"
+#include "frontends/text/text_file.hpp"
 
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>

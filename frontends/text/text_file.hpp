@@ -1,0 +1,24 @@
+// The table's text form in files: --import reads one, --export writes one
+// (frontends/wrappers/with_text_files.hpp puts them around the front end).
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace frontends {
+
+// More than a table's text could ever be: a text this large is no table.
+// The most read from a file, and from the window's clipboard.
+inline constexpr std::size_t largest_text_bytes = 64u << 20;
+
+// Reads the whole of `path` (a regular file, a FIFO, a device) into `text`.
+// On failure returns false with `reason` set.
+bool read_text_file(const std::string& path, std::string& text, std::string& reason);
+
+// Writes `text` to `path` as screenshots are written: a regular file (or a
+// new one) replaced whole by a new file renamed over it, anything else the
+// user named (a device, a FIFO) written directly. On failure returns false
+// with `reason` set, and what stood at `path` is as it was.
+bool write_text_file(const std::string& path, const std::string& text, std::string& reason);
+
+}  // namespace frontends
