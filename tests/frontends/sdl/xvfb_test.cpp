@@ -338,18 +338,18 @@ protected:
         std::fclose(f);
         ASSERT_EQ(run_shell("xclip -selection " + selection + " -i " + file + " </dev/null >/dev/null 2>&1"), 0);
     }
-    void wait_for_title(const std::string& title)
+    void wait_for_title(const std::string& want)
     {
         // xdotool takes a regular expression.
         std::string pattern;
-        for (const char c : title) {
+        for (const char c : want) {
             if (std::string_view(".?*+()[]{}|^$\\").find(c) != std::string_view::npos)
                 pattern += '\\';
             pattern += c;
         }
         std::string got;
         EXPECT_EQ(run_shell("timeout 60 xdotool search --sync --name '^" + pattern + "$'", got), 0)
-            << "no window titled " << title;
+            << "no window titled " << want << "; the title is " << title();
     }
 
     pid_t stand_in_ = -1;
@@ -482,6 +482,25 @@ TEST_P(LargePasteTest, ComesWhole)
 
 INSTANTIATE_TEST_SUITE_P(Selections, LargePasteTest, ::testing::Values("clipboard", "primary"),
                          [](const auto& info) { return std::string(info.param); });
+
+// The window's own copy pasted back into it: its reading side asks, its
+// owning side answers.
+TEST_F(ClipboardTest, ItsOwnCopyPastesBack)
+{
+    open_window({"--screenshot", "window.png"});
+    type("n1");
+    key("Return");
+    type("Milk");
+    key("Return Return Return Return Return ctrl+shift+c");
+    wait_for_title("catalogue (not saved) - Copied 1 entry");
+    key("ctrl+shift+v");
+    wait_for_title("catalogue (not saved) - Pasted 1 entry");
+    type("x");
+    ASSERT_EQ(exit_status(), 0) << read_file(dir_.path("err"));
+    EXPECT_EQ(read_file(dir_.path("err")), "");
+    expect_same_screen(dir_.path("window.png"),
+                       key_script_screenshot("n1\rMilk\r\r\r\r\rn1\rMilk\r\r\r\r\rx"));
+}
 
 // A clipboard that cannot be read says why, and the window goes on.
 TEST_F(ClipboardTest, UnreadableClipboardSaysWhy)
