@@ -502,6 +502,18 @@ TEST_F(ClipboardTest, ItsOwnCopyPastesBack)
                        key_script_screenshot("n1\rMilk\r\r\r\r\rn1\rMilk\r\r\r\r\rx"));
 }
 
+// The display lost while the window owns the clipboard: its owning thread
+// hears of it too, and the end is said once.
+TEST_F(ClipboardTest, LostDisplayWhileOwningTheClipboardEndsWithStatus3)
+{
+    open_window();
+    key("ctrl+shift+c");
+    wait_for_title("catalogue - Copied no entries");
+    server_->stop();
+    EXPECT_EQ(exit_status(), 3);
+    EXPECT_EQ(read_file(dir_.path("err")), "catalogue: the display closed\n");
+}
+
 // A clipboard that cannot be read says why, and the window goes on.
 TEST_F(ClipboardTest, UnreadableClipboardSaysWhy)
 {
