@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -52,18 +53,39 @@ struct Atoms {
     }
 };
 
+// The clipboard's connections (the reader's, the owner's). A request the
+// server refuses on one is one on a window its client destroyed meanwhile
+// (a paste given up before its answer): nothing to say, and nothing for
+// SDL's handler, which the owner's thread must not enter. Errors on other
+// connections go to the handler that was there.
+std::atomic<Display*> quiet_displays[2] = {nullptr, nullptr};
+XErrorHandler handler_before = nullptr;
+
+int ride_out_clipboard_errors(Display* display, XErrorEvent* error)
+{
+    for (const std::atomic<Display*>& quiet : quiet_displays)
+        if (quiet.load() == display)
+            return 0;
+    return handler_before ? handler_before(display, error) : 0;
+}
+
 // A connection of its own, with an unmapped window to receive selections on.
 struct Connection {
     Display* display = nullptr;
     Window window = None;
+    int slot = 0;  // in quiet_displays
 
-    bool open(const std::string& name, std::string& reason)
+    bool open(const std::string& name, int quiet_slot, std::string& reason)
     {
         display = XOpenDisplay(name.c_str());
         if (!display) {
             reason = "cannot open the X display " + name;
             return false;
         }
+        static std::once_flag installed;
+        std::call_once(installed, [] { handler_before = XSetErrorHandler(ride_out_clipboard_errors); });
+        slot = quiet_slot;
+        quiet_displays[slot].store(display);
         window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
         // The pieces of a large text are told by property changes.
         XSelectInput(display, window, PropertyChangeMask);
@@ -71,8 +93,10 @@ struct Connection {
     }
     ~Connection()
     {
-        if (display)
-            XCloseDisplay(display);
+        if (!display)
+            return;
+        XCloseDisplay(display);
+        quiet_displays[slot].store(nullptr);
     }
 };
 
@@ -137,7 +161,7 @@ class X11Clipboard::Reader {
 public:
     bool open(const std::string& name, std::string& reason)
     {
-        if (!connection_.open(name, reason))
+        if (!connection_.open(name, 0, reason))
             return false;
         atoms_ = std::make_unique<Atoms>(connection_.display);
         return true;
@@ -243,7 +267,7 @@ public:
 
     bool open(const std::string& name, std::string& reason)
     {
-        if (!connection_.open(name, reason))
+        if (!connection_.open(name, 1, reason))
             return false;
         atoms_ = std::make_unique<Atoms>(connection_.display);
         if (pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) {

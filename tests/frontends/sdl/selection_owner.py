@@ -8,6 +8,9 @@ selection_owner.py manager SAVED   a clipboard manager as GTK and Qt find
     serves the text from then on.
 selection_owner.py silent-manager  owns CLIPBOARD_MANAGER and never answers.
 selection_owner.py silent-owner    owns CLIPBOARD and never answers.
+selection_owner.py asks-and-goes   asks for the clipboard's text into a window
+    it destroys at once, then for it again as it should (and says "ready"
+    once that is answered: the first was answered before), then ends.
 
 Says "ready" on standard output once it owns its selection; runs until killed.
 """
@@ -61,6 +64,14 @@ def save_clipboard():
 
 
 mode = sys.argv[1]
+if mode == "asks-and-goes":
+    gone = d.screen().root.create_window(0, 0, 1, 1, 0, X.CopyFromParent)
+    gone.convert_selection(CLIPBOARD, UTF8, TEXT, X.CurrentTime)
+    gone.destroy()
+    d.sync()
+    convert(UTF8, TEXT)
+    print("ready", flush=True)
+    sys.exit(0)
 window.set_selection_owner(CLIPBOARD if mode == "silent-owner" else MANAGER, X.CurrentTime)
 d.sync()
 print("ready", flush=True)

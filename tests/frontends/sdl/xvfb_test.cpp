@@ -322,7 +322,12 @@ protected:
         ASSERT_GT(stand_in_, 0);
         const auto deadline = std::chrono::steady_clock::now() + patience;
         while (read_file(said) != "ready\n") {
-            ASSERT_EQ(waitpid(stand_in_, nullptr, WNOHANG), 0) << "the stand-in ended";
+            if (waitpid(stand_in_, nullptr, WNOHANG) == stand_in_) {
+                // Some end once they said it.
+                stand_in_ = -1;
+                ASSERT_EQ(read_file(said), "ready\n") << "the stand-in ended";
+                return;
+            }
             ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the stand-in did not start";
             std::this_thread::sleep_for(20ms);
         }
@@ -500,6 +505,19 @@ TEST_F(ClipboardTest, ItsOwnCopyPastesBack)
     EXPECT_EQ(read_file(dir_.path("err")), "");
     expect_same_screen(dir_.path("window.png"),
                        key_script_screenshot("n1\rMilk\r\r\r\r\rn1\rMilk\r\r\r\r\rx"));
+}
+
+// A client that asks for the copy and destroys its window before the
+// answer: the server refuses the answer, which is nothing to say.
+TEST_F(ClipboardTest, PasteGivenUpElsewhereGoesUnsaid)
+{
+    open_window();
+    key("ctrl+shift+c");
+    wait_for_title("catalogue - Copied no entries");
+    start_stand_in("asks-and-goes");
+    type("x");
+    ASSERT_EQ(exit_status(), 0);
+    EXPECT_EQ(read_file(dir_.path("err")), "");
 }
 
 // The display lost while the window owns the clipboard: its owning thread
