@@ -3,6 +3,7 @@
 #include "catalogue/commands.hpp"
 #include "catalogue/resume.hpp"
 #include "frontends/interactive.hpp"
+#include "frontends/paste.hpp"
 #include "frontends/png_file.hpp"
 #include "frontends/recording.hpp"
 #include "frontends/replay.hpp"
@@ -10,6 +11,7 @@
 #include "frontends/text_file.hpp"
 #include "graphics/frontend.hpp"
 #include "graphics/graphics.hpp"
+#include "record/record.hpp"
 
 #include <fcntl.h>
 #include <getopt.h>
@@ -24,6 +26,12 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+// A paste types no more rows than the table has slots, no more characters
+// than a line stores: the front ends cannot see the record table, so the
+// sizes they count with are checked here, where both are in view.
+static_assert(frontends::table_capacity == table_size, "a paste counts the table's slots wrongly");
+static_assert(frontends::line_capacity == str_longest, "a paste counts a line's characters wrongly");
 
 namespace {
 
