@@ -52,10 +52,9 @@ Outcome opened(NamedFile& file, int fd)
     return succeeded();
 }
 
-// The descriptor of ours that `place` names as a socket (/dev/fd/1 as a
-// socket to a log), or -1: a socket cannot be opened by name, not even
-// through /proc, so it is written through a copy of the descriptor.
-int own_socket(const Place& place)
+// The descriptor of ours that `place` names (/proc/self/fd/1, which
+// /dev/stdout leads to), or -1 when it names none of ours.
+int own_descriptor(const Place& place)
 {
     struct stat directory, own;
     if (sys::fstatat(AT_FDCWD, place.directory, &directory, 0) != 0 ||
@@ -67,11 +66,29 @@ int own_socket(const Place& place)
     const long number = std::strtol(place.leaf, &end, 10);
     if (errno != 0 || end == place.leaf || *end != '\0' || number < 0 || number > INT_MAX)
         return -1;
-    const int fd = static_cast<int>(number);
+    return static_cast<int>(number);
+}
+
+// A copy of the descriptor of ours that `place` names when it is a socket
+// (/dev/fd/1 as a socket to a log), or -1: a socket cannot be opened by
+// name, not even through /proc, so it is written through the copy.
+int own_socket(const Place& place)
+{
+    const int fd = own_descriptor(place);
     struct stat info;
-    if (sys::fstat(fd, &info) != 0 || !S_ISSOCK(info.st_mode))
+    if (fd < 0 || sys::fstat(fd, &info) != 0 || !S_ISSOCK(info.st_mode))
         return -1;
     return fcntl(fd, F_DUPFD_CLOEXEC, 0);
+}
+
+// Whether the descriptor of ours that `place` names was opened for
+// appending: an open through /proc makes a new description, which would
+// write from the start of a log the shell opened with `>>`.
+bool own_appending(const Place& place)
+{
+    const int fd = own_descriptor(place);
+    const int flags = fd < 0 ? -1 : fcntl(fd, F_GETFL);
+    return flags >= 0 && (flags & O_APPEND) != 0;
 }
 
 }  // namespace
@@ -80,7 +97,9 @@ Outcome open_as_is(const Place& place, NamedFile& file)
 {
     if (!path_of(place, file.path))
         return failed(Stage::opening, ENAMETOOLONG);
-    const int fd = sys::openat(sys::Call::open_existing, AT_FDCWD, file.path, writing);
+    file.appending = own_appending(place);
+    const int fd = sys::openat(sys::Call::open_existing, AT_FDCWD, file.path,
+                               writing | (file.appending ? O_APPEND : 0));
     if (fd >= 0 || errno != ENXIO)
         return opened(file, fd);
     const int error = errno;

@@ -33,7 +33,8 @@ Recording::Recording(std::unique_ptr<gfx::Frontend> inner, RecordFile file)
     : WrappedFrontend(std::move(inner)), fd_(std::move(file.file_.fd)), path_(std::move(file.path_))
 {
     // Another session recorded there goes now, not before: this one starts.
-    if (S_ISREG(file.file_.info.st_mode) && ftruncate(fd_.get(), 0) != 0)
+    // A log opened for appending keeps what it holds.
+    if (S_ISREG(file.file_.info.st_mode) && !file.file_.appending && ftruncate(fd_.get(), 0) != 0)
         failed_to_empty_ = errno;
 }
 

@@ -268,6 +268,33 @@ TEST_F(ProgramFiles, ARecordingGoesThroughADescriptor)
     EXPECT_EQ(read_file(path("rec")), read_file(path("keys")));
 }
 
+// A log the shell opened for appending (`>> log`) behind a descriptor link
+// gets the file added at its end: what it held stays.
+TEST_F(ProgramFiles, WhatADescriptorOpenedForAppendingLeadsToIsAppendedTo)
+{
+    const std::string keys = "n1\rMilk\r10d\r2w\rDairy\r+4\rx";
+    write_bytes(path("keys"), keys);
+    ASSERT_EQ(run({"--keys", "keys", "--screenshot", "plain.png", "--export", "plain.tsv"}, "").status, 0);
+    struct Case {
+        const char* line;
+        std::string added;
+    };
+    const Case cases[] = {
+        {"$catalogue --keys keys --export /dev/stdout >> log", read_file(path("plain.tsv"))},
+        {"$catalogue --keys keys --screenshot /dev/stdout >> log", read_file(path("plain.png"))},
+        {"$catalogue --keys keys --record /dev/stdout >> log", keys},
+        {"$catalogue --keys keys --export /dev/fd/3 3>> log", read_file(path("plain.tsv"))},
+        {"$catalogue --keys keys --record /dev/fd/3 3>> log", keys},
+    };
+    const std::string earlier = "an earlier run's lines, longer than what is added: " + std::string(5000, '.') + "\n";
+    for (const Case& c : cases) {
+        write_bytes(path("log"), earlier);
+        ASSERT_EQ(shell(std::string(c.line) + " 2> err; echo $? > status"), 0) << c.line;
+        EXPECT_EQ(read_file(path("status")), "0\n") << c.line << ": " << read_file(path("err"));
+        EXPECT_TRUE(read_file(path("log")) == earlier + c.added) << c.line;
+    }
+}
+
 // A FIFO nobody reads is bad usage at once, never waited on; one that is
 // read gets the keys.
 TEST_F(ProgramFiles, ARecordingIntoAFifoNeedsItsReader)
