@@ -53,20 +53,23 @@ Outcome opened(NamedFile& file, int fd)
 }
 
 // The descriptor of ours that `place` names (/proc/self/fd/1, which
-// /dev/stdout leads to), or -1 when it names none of ours.
-int own_descriptor(const Place& place)
+// /dev/stdout leads to) into `fd`, -1 when it names none of ours; false
+// when that cannot be told.
+bool own_descriptor(const Place& place, int& fd)
 {
+    fd = -1;
     struct stat directory, own;
     if (sys::fstatat(AT_FDCWD, place.directory, &directory, 0) != 0 ||
-        sys::fstatat(AT_FDCWD, "/proc/self/fd", &own, 0) != 0 || directory.st_dev != own.st_dev ||
-        directory.st_ino != own.st_ino)
-        return -1;
+        sys::fstatat(AT_FDCWD, "/proc/self/fd", &own, 0) != 0)
+        return false;
+    if (directory.st_dev != own.st_dev || directory.st_ino != own.st_ino)
+        return true;
     char* end = nullptr;
     errno = 0;
     const long number = std::strtol(place.leaf, &end, 10);
-    if (errno != 0 || end == place.leaf || *end != '\0' || number < 0 || number > INT_MAX)
-        return -1;
-    return static_cast<int>(number);
+    if (errno == 0 && end != place.leaf && *end == '\0' && number >= 0 && number <= INT_MAX)
+        fd = static_cast<int>(number);
+    return true;
 }
 
 // A copy of the descriptor of ours that `place` names when it is a socket
@@ -74,21 +77,28 @@ int own_descriptor(const Place& place)
 // name, not even through /proc, so it is written through the copy.
 int own_socket(const Place& place)
 {
-    const int fd = own_descriptor(place);
+    int fd = -1;
     struct stat info;
-    if (fd < 0 || sys::fstat(fd, &info) != 0 || !S_ISSOCK(info.st_mode))
+    if (!own_descriptor(place, fd) || fd < 0 || sys::fstat(fd, &info) != 0 || !S_ISSOCK(info.st_mode))
         return -1;
     return fcntl(fd, F_DUPFD_CLOEXEC, 0);
 }
 
 // Whether the descriptor of ours that `place` names was opened for
 // appending: an open through /proc makes a new description, which would
-// write from the start of a log the shell opened with `>>`.
-bool own_appending(const Place& place)
+// write from the start of a log the shell opened with `>>`. Where that
+// cannot be told the file is not written, rather than cut.
+Outcome own_appending(const Place& place, bool& appending)
 {
-    const int fd = own_descriptor(place);
-    const int flags = fd < 0 ? -1 : fcntl(fd, F_GETFL);
-    return flags >= 0 && (flags & O_APPEND) != 0;
+    appending = false;
+    int fd = -1;
+    if (!own_descriptor(place, fd))
+        return failed(Stage::opening, errno);
+    const int flags = fd < 0 ? 0 : fcntl(fd, F_GETFL);
+    if (flags < 0)
+        return failed(Stage::opening, errno);
+    appending = (flags & O_APPEND) != 0;
+    return succeeded();
 }
 
 }  // namespace
@@ -97,7 +107,8 @@ Outcome open_as_is(const Place& place, NamedFile& file)
 {
     if (!path_of(place, file.path))
         return failed(Stage::opening, ENAMETOOLONG);
-    file.appending = own_appending(place);
+    if (Outcome told = own_appending(place, file.appending); !told.ok)
+        return told;
     const int fd = sys::openat(sys::Call::open_existing, AT_FDCWD, file.path,
                                writing | (file.appending ? O_APPEND : 0));
     if (fd >= 0 || errno != ENXIO)
