@@ -2,6 +2,7 @@
 // program, and writes the screenshot when asked.
 #include "catalogue/commands.hpp"
 #include "catalogue/resume.hpp"
+#include "files/write_check.hpp"
 #include "frontends/interactive.hpp"
 #include "frontends/paste.hpp"
 #include "frontends/png_file.hpp"
@@ -63,7 +64,8 @@ const char usage_text[] =
     "  --import FILE      type the rows of FILE (TSV, or CSV with ';' or ',') as\n"
     "                     entries before the first key\n"
     "  --export FILE      write the table to FILE as UTF-8 TSV when the program\n"
-    "                     stops reading keys\n"
+    "                     stops reading keys (a FILE that cannot be written is\n"
+    "                     refused at the start)\n"
     "  --scale=fit|integer  how the window's picture grows: fit (the default) the\n"
     "                     largest size that fits, drawn sharp; integer whole\n"
     "                     multiples of 640 x 480 only\n"
@@ -266,6 +268,17 @@ int main(int argc, char** argv)
         auto keys = std::make_unique<frontends::KeyScript>(std::move(fd));
         script = keys.get();
         frontend = std::move(keys);
+    }
+
+    // The export is written when the work is done: a name it cannot be
+    // written to is said now. What
+    // is no file through a folder (a FIFO, /dev/stdout) is held open until
+    // then, as it will be written.
+    files::NamedFile export_held;
+    if (want_export) {
+        const char* name = export_path.c_str();
+        if (const files::Outcome checked = files::check_writable(name, export_held); !checked.ok)
+            usage_error("cannot write " + export_path + ": " + checked.reason());
     }
 
     // Opened before any window, so that a file that cannot be written is bad

@@ -1,5 +1,6 @@
 #include "frontends/recording.hpp"
 
+#include "files/write_check.hpp"
 
 #include <cerrno>
 #include <cstdio>
@@ -11,7 +12,12 @@ namespace frontends {
 bool RecordFile::open(const std::string& path, std::string& reason)
 {
     path_ = path;
-    const files::Outcome opened = files::open_named(path.c_str(), file_);
+    // A new or regular file's folder is checked as --export's is, so that
+    // the two take the same names.
+    bool other = false;
+    files::Outcome opened = files::check_folder(path.c_str(), other);
+    if (opened.ok)
+        opened = files::open_named(path.c_str(), file_);
     if (!opened.ok)
         reason = opened.reason();
     return opened.ok;

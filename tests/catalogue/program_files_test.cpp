@@ -268,6 +268,51 @@ TEST_F(ProgramFiles, ARecordingGoesThroughADescriptor)
     EXPECT_EQ(read_file(path("rec")), read_file(path("keys")));
 }
 
+// A name --export or --record cannot be written to is bad usage before any
+// window opens (none can here: a later check would end in status 255): a
+// folder not there or not to be written (the user's file in it too), a FIFO
+// nobody reads, a directory. Run as a plain user, whom folders bind.
+TEST_F(ProgramFiles, ANameThatCannotBeWrittenIsRefusedBeforeAnyWindow)
+{
+    ASSERT_EQ(chmod(dir_.path().c_str(), 0755), 0);  // the plain user may look in
+    fs::create_directory(path("ro"));
+    write_bytes(path("ro/there"), "an older file\n");
+    ASSERT_EQ(chmod(path("ro/there").c_str(), 0666), 0);
+    ASSERT_EQ(chmod(path("ro").c_str(), 0555), 0);
+    ASSERT_EQ(mkfifo(path("fifo").c_str(), 0666), 0);
+    ASSERT_EQ(chmod(path("fifo").c_str(), 0666), 0);
+    fs::create_directory(path("folder"));
+    struct Case {
+        const char* option;
+        const char* name;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"--export", "no/such/dir.tsv", "No such file or directory"},
+        {"--record", "no/such/dir.keys", "No such file or directory"},
+        {"--export", "ro/new.tsv", "Permission denied"},
+        {"--record", "ro/new.keys", "Permission denied"},
+        {"--export", "ro/there", "Permission denied"},
+        {"--record", "ro/there", "Permission denied"},
+        {"--export", "fifo", "a FIFO with no reader"},
+        {"--record", "fifo", "a FIFO with no reader"},
+        {"--export", "folder", "Is a directory"},
+    };
+    const std::string plain_user = testing_support::is_root() ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+    const std::string no_window = "env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR -u SDL_VIDEODRIVER ";
+    for (const Case& c : cases) {
+        const std::string line = no_window + plain_user + "$catalogue " + c.option + " " + c.name +
+                                 " < /dev/null > out 2> err; echo $? > status";
+        ASSERT_EQ(shell(line), 0) << line;
+        EXPECT_EQ(read_file(path("status")), "2\n") << c.option << " " << c.name;
+        EXPECT_EQ(read_file(path("err")), "catalogue: cannot write " + std::string(c.name) + ": " + c.reason +
+                                              "\n" + try_help);
+        EXPECT_EQ(read_file(path("ro/there")), "an older file\n") << c.name;
+        EXPECT_EQ(testing_support::names(path("ro")), std::vector<std::string>{"there"}) << c.name;
+    }
+    ASSERT_EQ(chmod(path("ro").c_str(), 0755), 0);
+}
+
 // A log the shell opened for appending (`>> log`) behind a descriptor link
 // gets the file added at its end: what it held stays.
 TEST_F(ProgramFiles, WhatADescriptorOpenedForAppendingLeadsToIsAppendedTo)

@@ -99,7 +99,7 @@ TEST_F(TextFiles, StandardErrorSaysWhatWasLeftOutOrChangedOnly)
     EXPECT_EQ(read_file(path("empty.tsv")), heading);
 }
 
-TEST_F(TextFiles, AnUnreadableImportIsBadUsageAnUnwritableExportStatus1)
+TEST_F(TextFiles, AnUnreadableImportIsBadUsageAnExportThatFailsAtTheEndStatus1)
 {
     auto run = run_catalogue({"--keys", "-", "--import", "missing.tsv"}, "", dir_.path());
     EXPECT_EQ(run.status, 2);
@@ -112,16 +112,12 @@ TEST_F(TextFiles, AnUnreadableImportIsBadUsageAnUnwritableExportStatus1)
     run = run_catalogue({"--import"}, "", dir_.path());
     EXPECT_EQ(run.status, 2);
 
-    run = run_catalogue({"--keys", "-", "--export", "no/such/dir.tsv"}, "n1\r\r\r\r\r\rs", dir_.path());
+    // What can be opened at the start but takes nothing at the end (a name
+    // that cannot be is bad usage: see ProgramFiles).
+    run = run_catalogue({"--keys", "-", "--export", "/dev/full"}, "n1\r\r\r\r\r\rs", dir_.path());
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "catalogue: cannot write no/such/dir.tsv: No such file or directory\n");
+    EXPECT_EQ(run.err, "catalogue: cannot write /dev/full: No space left on device\n");
     EXPECT_NE(read_file(path("data.dat")), "") << "the session itself went on";
-
-    // A FIFO nobody reads fails at once, as for screenshots.
-    ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
-    run = run_catalogue({"--keys", "-", "--export", "fifo"}, "", dir_.path());
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "catalogue: cannot write fifo: a FIFO with no reader\n");
 }
 
 TEST_F(TextFiles, ExportThroughStandardOutput)
