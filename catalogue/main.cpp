@@ -271,12 +271,18 @@ int main(int argc, char** argv)
     }
 
     // The export is written when the work is done: a name it cannot be
-    // written to is said now. What
+    // written to, or that the session's own files have, is said now. What
     // is no file through a folder (a FIFO, /dev/stdout) is held open until
     // then, as it will be written.
     files::NamedFile export_held;
     if (want_export) {
         const char* name = export_path.c_str();
+        if (script && files::names_file_at(name, script->fd()))
+            usage_error("--export " + export_path + " is the file the keys are read from");
+        if (want_record && files::same_file(name, record_path.c_str()))
+            usage_error("--export " + export_path + " is the --record file");
+        if (want_screenshot && files::same_file(name, screenshot_path.c_str()))
+            usage_error("--export " + export_path + " is the --screenshot file");
         if (const files::Outcome checked = files::check_writable(name, export_held); !checked.ok)
             usage_error("cannot write " + export_path + ": " + checked.reason());
     }

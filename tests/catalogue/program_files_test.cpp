@@ -313,6 +313,43 @@ TEST_F(ProgramFiles, ANameThatCannotBeWrittenIsRefusedBeforeAnyWindow)
     ASSERT_EQ(chmod(path("ro").c_str(), 0755), 0);
 }
 
+// --export naming a file of the session's own (the key file, the recording,
+// the screenshot), by any name, is bad usage before anything runs: it would
+// be written over at the end. Devices are no one file.
+TEST_F(ProgramFiles, TheExportIsNoneOfTheSessionsOwnFiles)
+{
+    const std::string keys = "n1\rMilk\r10d\r2w\rDairy\r+4\rsx";
+    write_bytes(path("keys"), keys);
+    fs::create_hard_link(path("keys"), path("keys-too"));
+    fs::create_symlink("rec", path("link-to-rec"));
+    struct Case {
+        std::vector<std::string> args;
+        const char* in;
+        const char* what;
+    };
+    const Case cases[] = {
+        {{"--keys", "keys", "--export", "keys"}, "in", "keys is the file the keys are read from"},
+        {{"--keys", "-", "--export", "./keys"}, "keys", "./keys is the file the keys are read from"},
+        {{"--export", "keys-too", "--keys", "keys"}, "in", "keys-too is the file the keys are read from"},
+        {{"--keys", "keys", "--record", "rec", "--export", "rec"}, "in", "rec is the --record file"},
+        {{"--keys", "keys", "--record", "rec", "--export", "link-to-rec"}, "in", "link-to-rec is the --record file"},
+        {{"--keys", "keys", "--screenshot", "shot.png", "--export", "./shot.png"}, "in",
+         "./shot.png is the --screenshot file"},
+    };
+    write_bytes(path("in"), "");
+    for (const Case& c : cases) {
+        const RunResult result = finish(start(c.args, c.in));
+        EXPECT_EQ(result.status, 2) << c.what;
+        EXPECT_EQ(result.err, "catalogue: --export " + std::string(c.what) + "\n" + try_help);
+        EXPECT_EQ(read_file(path("keys")), keys) << c.what;
+        EXPECT_FALSE(fs::exists(path("rec")) || fs::exists(path("shot.png"))) << c.what;
+        EXPECT_FALSE(fs::exists(path("data.dat"))) << c.what << ": the session never ran";
+    }
+    const RunResult result =
+        run({"--keys", "keys", "--export", "/dev/null", "--record", "/dev/null", "--screenshot", "/dev/null"}, "");
+    EXPECT_EQ(result.status, 0) << result.err;
+}
+
 // A log the shell opened for appending (`>> log`) behind a descriptor link
 // gets the file added at its end: what it held stays.
 TEST_F(ProgramFiles, WhatADescriptorOpenedForAppendingLeadsToIsAppendedTo)
