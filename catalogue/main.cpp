@@ -275,6 +275,7 @@ int main(int argc, char** argv)
     // is no file through a folder (a FIFO, /dev/stdout) is held open until
     // then, as it will be written.
     files::NamedFile export_held;
+    bool export_is_import = false;
     if (want_export) {
         const char* name = export_path.c_str();
         if (script && files::names_file_at(name, script->fd()))
@@ -285,6 +286,7 @@ int main(int argc, char** argv)
             usage_error("--export " + export_path + " is the --screenshot file");
         if (const files::Outcome checked = files::check_writable(name, export_held); !checked.ok)
             usage_error("cannot write " + export_path + ": " + checked.reason());
+        export_is_import = want_import && files::same_file(import_path.c_str(), name);
     }
 
     // Opened before any window, so that a file that cannot be written is bad
@@ -347,7 +349,13 @@ int main(int argc, char** argv)
     if (want_export) {
         std::string reason;
         const std::string table = text_import ? text_import->table_text() : std::string();
-        if (!frontends::write_text_file(export_path, table, reason)) {
+        // The file imported is not written over with less than it held.
+        const std::string lost = export_is_import && text_import ? text_import->import_losses() : "";
+        if (!lost.empty()) {
+            std::fprintf(stderr, "catalogue: %s not written: its import %s\n", export_path.c_str(),
+                         lost.c_str());
+            status = status_export_failed;
+        } else if (!frontends::write_text_file(export_path, table, reason)) {
             std::fprintf(stderr, "catalogue: cannot write %s: %s\n", export_path.c_str(),
                          reason.c_str());
             status = status_export_failed;
