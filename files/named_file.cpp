@@ -59,9 +59,11 @@ bool own_descriptor(const Place& place, int& fd)
 {
     fd = -1;
     struct stat directory, own;
-    if (sys::fstatat(AT_FDCWD, place.directory, &directory, 0) != 0 ||
-        sys::fstatat(AT_FDCWD, "/proc/self/fd", &own, 0) != 0)
+    if (sys::fstatat(AT_FDCWD, place.directory, &directory, 0) != 0)
         return false;
+    // Without /proc (a chroot, the page) no name leads to a descriptor.
+    if (sys::fstatat(AT_FDCWD, "/proc/self/fd", &own, 0) != 0)
+        return errno == ENOENT;
     if (directory.st_dev != own.st_dev || directory.st_ino != own.st_ino)
         return true;
     char* end = nullptr;

@@ -11,12 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -59,6 +61,27 @@ TEST_F(WriteCheck, AFileByItsFolderAnythingElseByOpeningIt)
     }
     EXPECT_EQ(testing_support::read_file("there"), "old");
     EXPECT_FALSE(fs::exists("new"));
+}
+
+// Without /proc (a chroot) a device is opened all the same: no name there
+// leads to a descriptor of ours.
+TEST_F(WriteCheck, ADeviceWithoutProcIsOpened)
+{
+    std::vector<Call> calls;
+    {
+        testing_support::Faults faults;
+        files::NamedFile held;
+        ASSERT_EQ(describe(files::check_writable("/dev/null", held)), "done");
+        calls = faults.calls();
+    }
+    // The look at /proc/self/fd comes just before the open.
+    const auto open = std::find(calls.begin(), calls.end(), Call::open_existing);
+    ASSERT_TRUE(open != calls.begin() && open != calls.end() && open[-1] == Call::stat);
+    testing_support::Faults faults;
+    faults.fail_at(static_cast<int>(open - calls.begin() - 1), ENOENT);
+    files::NamedFile held;
+    EXPECT_EQ(describe(files::check_writable("/dev/null", held)), "done");
+    EXPECT_TRUE(held.fd);
 }
 
 // Opened and closed at once, the FIFO would give a reader waiting on it
