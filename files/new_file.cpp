@@ -46,6 +46,7 @@ bool no_noreplace(int error)
     return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
 }
 
+#ifndef __EMSCRIPTEN__
 // The umask as the program started, before any thread: where the system
 // does not show the mask (no /proc, a kernel older than 4.7). Asking
 // umask(2) means setting it, and a file another thread made in between
@@ -81,17 +82,18 @@ bool shown_mask(mode_t& mask)
     mask = static_cast<mode_t>(value & 0777);
     return true;
 }
+#endif
 
 }  // namespace
 
 mode_t new_file_mode()
 {
-    mode_t mask = mask_at_start;
 #ifdef __EMSCRIPTEN__
-    // The page has one thread, no /proc, and sets its mask after start.
-    mask = umask(0);
+    // The page has one thread and no /proc, and sets its mask after start.
+    const mode_t mask = umask(0);
     umask(mask);
 #else
+    mode_t mask = mask_at_start;
     shown_mask(mask);
 #endif
     return 0666 & ~mask;
