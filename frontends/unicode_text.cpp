@@ -262,40 +262,82 @@ std::string clean_utf8(std::string_view text)
     return out;
 }
 
-std::string nfc(std::string_view utf8)
+namespace {
+
+// Runs shorter than this are ordered by insertion (text has a mark or two on
+// a letter); longer ones by counting their classes, so that a run of
+// thousands of marks costs no more than as many letters.
+constexpr std::size_t short_run = 8;
+
+// One run of marks (none of class 0) put in canonical order: by class,
+// stably. `classes` holds their classes and is ordered with them.
+void order_run(char32_t* run, std::uint8_t* classes, std::size_t length, std::u32string& scratch)
+{
+    if (length < short_run) {
+        for (std::size_t i = 1; i < length; ++i) {
+            const char32_t c = run[i];
+            const std::uint8_t cls = classes[i];
+            std::size_t at = i;
+            for (; at > 0 && classes[at - 1] > cls; --at) {
+                run[at] = run[at - 1];
+                classes[at] = classes[at - 1];
+            }
+            run[at] = c;
+            classes[at] = cls;
+        }
+        return;
+    }
+    std::size_t counts[256] = {}, starts[256];
+    for (std::size_t i = 0; i < length; ++i)
+        ++counts[classes[i]];
+    for (std::size_t cls = 0, start = 0; cls < 256; ++cls) {
+        starts[cls] = start;
+        start += counts[cls];
+    }
+    scratch.resize(length);
+    for (std::size_t i = 0; i < length; ++i)
+        scratch[starts[classes[i]]++] = run[i];
+    std::copy(scratch.begin(), scratch.end(), run);
+    for (std::size_t cls = 0, at = 0; cls < 256; ++cls)
+        for (std::size_t n = 0; n < counts[cls]; ++n)
+            classes[at++] = static_cast<std::uint8_t>(cls);
+}
+
+}  // namespace
+
+void nfc_in_place(std::u32string& text)
 {
     std::u32string chars;
-    std::size_t at = 0;
-    while (at < utf8.size())
-        decompose(next_character(utf8, at), chars);
+    chars.reserve(text.size());
+    for (const char32_t c : text)
+        decompose(c, chars);
+    std::vector<std::uint8_t> classes(chars.size());
+    for (std::size_t i = 0; i < chars.size(); ++i)
+        classes[i] = combining_class(chars[i]);
     // Canonical order: each run of combining marks sorted by class, stably.
-    // An insertion sort: the runs are a few marks long (and std::stable_sort
-    // would cost the page 6 KB).
-    for (std::size_t i = 1; i < chars.size(); ++i) {
-        const std::uint8_t cls = combining_class(chars[i]);
-        if (cls == 0)
+    std::u32string scratch;
+    for (std::size_t i = 0; i < chars.size();) {
+        if (classes[i] == 0) {
+            ++i;
             continue;
-        const char32_t c = chars[i];
-        std::size_t at = i;
-        for (; at > 0; --at) {
-            const std::uint8_t before = combining_class(chars[at - 1]);
-            if (before == 0 || before <= cls)
-                break;
-            chars[at] = chars[at - 1];
         }
-        chars[at] = c;
+        std::size_t end = i + 1;
+        while (end < chars.size() && classes[end] != 0)
+            ++end;
+        order_run(&chars[i], &classes[i], end - i, scratch);
+        i = end;
     }
     // Canonical composition: a character joins the last starter unless a
     // mark of the same or a higher class stands between them (256: the text
     // starts with a mark, which nothing joins).
-    std::string out;
+    text.clear();
     if (chars.empty())
-        return out;
+        return;
     std::size_t starter = 0, kept = 1;
-    int last_class = combining_class(chars[0]) == 0 ? 0 : 256;
+    int last_class = classes[0] == 0 ? 0 : 256;
     for (std::size_t i = 1; i < chars.size(); ++i) {
         const char32_t c = chars[i];
-        const std::uint8_t cls = combining_class(c);
+        const std::uint8_t cls = classes[i];
         const char32_t joined = may_compose_onto(c, cls) ? composed(chars[starter], c) : 0;
         if (joined != 0 && (last_class < cls || last_class == 0)) {
             chars[starter] = joined;
@@ -306,8 +348,20 @@ std::string nfc(std::string_view utf8)
         last_class = cls;
         chars[kept++] = c;
     }
-    for (std::size_t i = 0; i < kept; ++i)
-        append_utf8(chars[i], out);
+    chars.resize(kept);
+    text.swap(chars);
+}
+
+std::string nfc(std::string_view utf8)
+{
+    std::u32string chars;
+    std::size_t at = 0;
+    while (at < utf8.size())
+        chars.push_back(next_character(utf8, at));
+    nfc_in_place(chars);
+    std::string out;
+    for (const char32_t c : chars)
+        append_utf8(c, out);
     return out;
 }
 

@@ -17,8 +17,11 @@ namespace frontends {
 // (which becomes "?" in code page 866).
 std::string clean_utf8(std::string_view text);
 
-// Unicode's normalization form C of valid UTF-8 (clean_utf8's output).
+// Unicode's normalization form C of valid UTF-8 (clean_utf8's output), and
+// of code points in place. Time and memory grow linearly with the text, also
+// for a long run of combining marks.
 std::string nfc(std::string_view utf8);
+void nfc_in_place(std::u32string& text);
 
 // The code page 866 byte of a character: its own, else that of its base
 // letter (é is e, Ö is O), else '?'. `replaced` tells which.
