@@ -56,8 +56,11 @@ public:
 
     // A key's code. `place_letter`: for a key whose text is not ASCII, the
     // lower-case Latin letter of its physical key on a US keyboard ('n' for
-    // т), else 0.
-    void push_key(std::uint8_t code, char place_letter = 0);
+    // т), else 0. `stand_in`: the code stands for a character code page 866
+    // lacks (its base letter or "?", see text_to_cp866), which is typed into
+    // a prompt only: while no prompt waits it gives nothing, as a key the
+    // program has no command for (a Czech š is not S, which would save).
+    void push_key(std::uint8_t code, char place_letter = 0, bool stand_in = false);
     // One of the front end's own actions (its numbers are its own).
     void push_action(std::uint8_t action);
     // A text pasted or dropped, as it came (UTF-8, not yet cleaned).
@@ -85,6 +88,7 @@ private:
         EntryKind kind;
         std::uint8_t value;
         char place_letter;
+        bool stand_in;
     };
     void push(Entry entry);
     void take_paste();
