@@ -15,9 +15,11 @@ void KeyQueue::push_key(std::uint8_t code, char place_letter, bool stand_in)
 
 void KeyQueue::push_action(std::uint8_t action) { push({EntryKind::action, action, 0, false}); }
 
-void KeyQueue::push_paste(std::string utf8)
+void KeyQueue::push_paste(std::string_view bytes) { push_paste(read_text(bytes)); }
+
+void KeyQueue::push_paste(ReadText text)
 {
-    pastes_.push_back(std::move(utf8));
+    pastes_.push_back(std::move(text));
     push({EntryKind::paste, 0, 0, false});
 }
 

@@ -14,8 +14,9 @@
 //
 // A ring that grows when full: the window keeps to room() and leaves further
 // events in the window system's queue; the page, which has no other queue,
-// may push past it. Nothing is allocated per key (a paste holds its text and
-// the codes it types).
+// may push past it. Nothing is allocated per key (a paste holds the rows
+// read from its text, which it reads as it is pushed, and the codes it
+// types).
 #pragma once
 
 #include "frontends/paste.hpp"
@@ -63,8 +64,10 @@ public:
     void push_key(std::uint8_t code, char place_letter = 0, bool stand_in = false);
     // One of the front end's own actions (its numbers are its own).
     void push_action(std::uint8_t action);
-    // A text pasted or dropped, as it came (UTF-8, not yet cleaned).
-    void push_paste(std::string utf8);
+    // A text pasted or dropped, as it came (its bytes, not yet read), or
+    // as read already (an imported file, read as it was opened).
+    void push_paste(std::string_view bytes);
+    void push_paste(ReadText text);
 
     // The next entry as the program is to read it now; nothing when empty.
     std::optional<Next> pop();
@@ -99,7 +102,7 @@ private:
     std::size_t entries_ = 0, typed_ = 0;
     // The texts of the ring's paste entries, in order: a few at most (a
     // vector: std::deque would cost the page 2 KB).
-    std::vector<std::string> pastes_;
+    std::vector<ReadText> pastes_;
     PasteOutcome paste_;              // the latest paste taken, its codes being read
     std::size_t pasted_at_ = 0;
     bool paste_told_ = true;          // its message was given

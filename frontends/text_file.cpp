@@ -6,13 +6,14 @@
 namespace frontends {
 namespace {
 
-// More than a table's text could ever be: a file this large is no table.
+// More than a table's text could ever be: a file this large is no table (and
+// /dev/zero is read no further).
 constexpr std::size_t largest_file = 64u << 20;
 
 }  // namespace
 
 std::unique_ptr<gfx::Frontend> with_text_files(std::unique_ptr<gfx::Frontend> inner, bool import,
-                                               std::string text, const std::string& name,
+                                               ReadText text, const std::string& name,
                                                const TextImport*& kept)
 {
     auto wrapped = import ? std::make_unique<TextImport>(std::move(inner), std::move(text), name)
@@ -21,11 +22,14 @@ std::unique_ptr<gfx::Frontend> with_text_files(std::unique_ptr<gfx::Frontend> in
     return wrapped;
 }
 
-bool read_text_file(const std::string& path, std::string& text, std::string& reason)
+bool read_text_file(const std::string& path, ReadText& text, std::string& reason)
 {
-    const files::ReadEnd end = files::read_whole_file(path, largest_file, text, reason);
+    TextReader reader;
+    const files::ReadEnd end = files::read_file_in_pieces(
+        path, largest_file, [&](std::string_view piece) { reader.read(piece); }, reason);
     if (end == files::ReadEnd::too_long)
         reason = "larger than 64 MiB";
+    text = reader.finish();
     return end == files::ReadEnd::done;
 }
 

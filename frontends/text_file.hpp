@@ -12,12 +12,14 @@ namespace frontends {
 // and the table kept for --export (`kept`, which stays null in builds that
 // take no files from the command line, so that the page carries none of it).
 std::unique_ptr<gfx::Frontend> with_text_files(std::unique_ptr<gfx::Frontend> inner, bool import,
-                                               std::string text, const std::string& name,
+                                               ReadText text, const std::string& name,
                                                const TextImport*& kept);
 
-// Reads the whole of `path` (a regular file, a FIFO, a device) into `text`.
-// On failure returns false with `reason` set.
-bool read_text_file(const std::string& path, std::string& text, std::string& reason);
+// Reads `path` (a regular file, a FIFO, a device) to its end into `text`, a
+// piece at a time, keeping only the rows that can be typed (text_rows.hpp):
+// memory stays small whatever the file's size. On failure returns false
+// with `reason` set.
+bool read_text_file(const std::string& path, ReadText& text, std::string& reason);
 
 // Writes `text` to `path` as screenshots are written: a regular file (or a
 // new one) replaced whole by a new file renamed over it, anything else the

@@ -4,14 +4,14 @@
 namespace frontends {
 
 std::unique_ptr<gfx::Frontend> with_text_files(std::unique_ptr<gfx::Frontend> inner, bool /*import*/,
-                                               std::string /*text*/, const std::string& /*name*/,
+                                               ReadText /*text*/, const std::string& /*name*/,
                                                const TextImport*& kept)
 {
     kept = nullptr;
     return inner;
 }
 
-bool read_text_file(const std::string& /*path*/, std::string& /*text*/, std::string& reason)
+bool read_text_file(const std::string& /*path*/, ReadText& /*text*/, std::string& reason)
 {
     reason = "this build reads no files";
     return false;

@@ -165,37 +165,14 @@ std::size_t valid_sequence(std::string_view s)
     return length;
 }
 
-// UTF-16 (as a spreadsheet's "Unicode text" is) as UTF-8; an unpaired
-// surrogate or an odd last byte is U+FFFD.
-std::string utf16_as_utf8(std::string_view bytes, bool little_endian)
-{
-    std::string out;
-    out.reserve(bytes.size() * 3 / 2);
-    const auto unit = [&](std::size_t i) -> char32_t {
-        const auto a = static_cast<unsigned char>(bytes[i]), b = static_cast<unsigned char>(bytes[i + 1]);
-        return little_endian ? char32_t(b) << 8 | a : char32_t(a) << 8 | b;
-    };
-    std::size_t at = 0;
-    for (; at + 1 < bytes.size(); at += 2) {
-        const char32_t u = unit(at);
-        if (u >= 0xD800 && u < 0xDC00 && at + 3 < bytes.size()) {
-            const char32_t low = unit(at + 2);
-            if (low >= 0xDC00 && low < 0xE000) {
-                append_utf8(0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00), out);
-                at += 2;
-                continue;
-            }
-        }
-        append_utf8(u >= 0xD800 && u < 0xE000 ? replacement : u, out);
-    }
-    if (at < bytes.size())
-        append_utf8(replacement, out);
-    return out;
-}
+}  // namespace
 
 bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 
-}  // namespace
+bool begins_a_character(char32_t c)
+{
+    return c < first_mark || (combining_class(c) == 0 && !may_compose_onto(c, 0));
+}
 
 char32_t next_character(std::string_view utf8, std::size_t& at)
 {
@@ -235,31 +212,6 @@ void append_utf8(char32_t c, std::string& out)
         out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
         out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
     }
-}
-
-std::string clean_utf8(std::string_view text)
-{
-    if (text.substr(0, 3) == "\xEF\xBB\xBF")
-        text.remove_prefix(3);
-    std::string from_utf16;
-    if (text.substr(0, 2) == "\xFF\xFE" || text.substr(0, 2) == "\xFE\xFF") {
-        from_utf16 = utf16_as_utf8(text.substr(2), text[0] == '\xFF');
-        text = from_utf16;
-    }
-    std::string out;
-    out.reserve(text.size());
-    std::size_t at = 0;
-    while (at < text.size()) {
-        if (text[at] == '\r') {
-            out.push_back('\n');
-            at += at + 1 < text.size() && text[at + 1] == '\n' ? 2 : 1;
-            continue;
-        }
-        const char32_t c = next_character(text, at);
-        if (c == '\t' || c == '\n' || !is_control(c))
-            append_utf8(c, out);
-    }
-    return out;
 }
 
 namespace {

@@ -1,6 +1,7 @@
 // Text in and out: the cleaning, the code page 866 conversion after NFC, the
 // reader of TSV and CSV rows, the table's text form, and what a paste types.
 #include "frontends/paste.hpp"
+#include "frontends/text_decoder.hpp"
 #include "frontends/text_form.hpp"
 #include "frontends/text_rows.hpp"
 #include "frontends/unicode_text.hpp"
@@ -210,7 +211,7 @@ TEST(ReadRows, TsvAndCsvWithQuotes)
         {"nothing", "", {}},
     };
     for (const RowsCase& c : cases)
-        EXPECT_EQ(frontends::read_rows(c.text), c.rows) << c.what;
+        EXPECT_EQ(frontends::read_text(c.text).rows, c.rows) << c.what;
 }
 
 std::string entry_keys(std::vector<std::string> fields)

@@ -53,7 +53,8 @@ void check_paste(std::uint8_t settings, std::string_view text)
         }
         ++typed;
     }
-    const std::size_t rows = frontends::read_rows(frontends::nfc(frontends::clean_utf8(text))).size();
+    const frontends::ReadText read = frontends::read_text(text);
+    const std::size_t rows = read.rows.size() + read.rows_not_kept;
     if (typed != out.entries || entries + typed > frontends::table_capacity ||
         typed + out.rows_left_out != rows ||
         (out.rows_left_out > 0 && entries + typed != frontends::table_capacity))
