@@ -69,17 +69,34 @@ bool starts_with(const unsigned char* s, std::size_t n, std::string_view mark)
 
 void TextDecoder::decode(std::string_view bytes)
 {
-    for (const char b : bytes) {
-        const auto byte = static_cast<unsigned char>(b);
+    const auto* at = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* end = at + bytes.size();
+    while (at < end) {
+        const unsigned char byte = *at;
         if (!chosen_) {
             pending_[pending_count_++] = byte;
             if (pending_count_ == sizeof pending_)
                 choose();
-        } else if (encoding_ == TextEncoding::utf8 && pending_count_ == 0 && byte < 0x80) {
-            sink_.character(byte);  // most of any text
-        } else {
-            take(byte);
+            ++at;
+            continue;
         }
+        // Most of any text: UTF-8's whole characters, read where they stand.
+        if (encoding_ == TextEncoding::utf8 && pending_count_ == 0) {
+            if (byte < 0x80) {
+                sink_.character(byte);
+                ++at;
+                continue;
+            }
+            const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2;
+            if (static_cast<std::size_t>(end - at) >= length &&
+                utf8_state(at, length) == static_cast<int>(length)) {
+                sink_.character(utf8_character(at, length));
+                at += length;
+                continue;
+            }
+        }
+        take(byte);
+        ++at;
     }
 }
 

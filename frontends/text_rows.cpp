@@ -33,9 +33,9 @@ bool is_heading(const TextRow& row)
 
 }  // namespace
 
-void FieldText::add(char32_t c)
+void FieldText::add(char32_t c, bool begins)
 {
-    if (!full_ && begins_a_character(c)) {
+    if (!full_ && begins) {
         full_ = starters_ == line_capacity;
         ++starters_;
         marks_ = 0;
@@ -99,9 +99,7 @@ ReadText TextReader::finish()
     decoder_.finish();
     if (separator_ == 0) {
         separator_ = scan_.decided();
-        for (const char32_t c : before_separator_)
-            parse(c);
-        before_separator_.clear();
+        parse_held(before_separator_);
     }
     if (state_ != State::record_start) {
         end_field();
@@ -119,11 +117,15 @@ void TextReader::character(char32_t c)
 {
     if (!cleaner_.keep(c))
         return;
+    // Asked only while something is kept (once the rows are full, no later
+    // row is kept again).
+    if (!first_line_done_ || keeping_)
+        begins_ = begins_a_character(c);
     if (!first_line_done_) {
         if (c == '\n')
             first_line_done_ = true;
         else
-            first_line_.add(c == '\t' ? U' ' : c);
+            first_line_.add(c == '\t' ? U' ' : c, begins_);
     }
     if (separator_ != 0)
         parse(c);
@@ -139,8 +141,16 @@ void TextReader::choose_separator(char32_t c)
         return;
     if (separator_ == 0)
         separator_ = scan_.decided();
-    for (const char32_t held : before_separator_)
-        parse(held);
+    parse_held(before_separator_);
+}
+
+// The characters held while the separator was chosen, read now.
+void TextReader::parse_held(const std::u32string& held)
+{
+    for (const char32_t c : held) {
+        begins_ = begins_a_character(c);
+        parse(c);
+    }
     before_separator_.clear();
     before_separator_.shrink_to_fit();
 }
@@ -202,8 +212,9 @@ void TextReader::add(char32_t c)
 {
     if (!keeping_)
         return;
+    // What stands for a TAB, a line end or a quote begins a character.
     if (fields_ < row_.size())
-        field_.add(c);
+        field_.add(c, begins_ || c == ' ' || c == '"');
     else
         extra_text_ = true;
 }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "frontends/text_decoder.hpp"
+#include "frontends/unicode_text.hpp"
 
 #include <array>
 #include <cstddef>
@@ -45,7 +46,9 @@ struct ReadText {
 // a million marks costs no more than a line of them.
 class FieldText {
 public:
-    void add(char32_t c);
+    // `begins`: begins_a_character(c), when the caller knows it already.
+    void add(char32_t c) { add(c, begins_a_character(c)); }
+    void add(char32_t c, bool begins);
     void clear();
     const std::string& text() const { return text_; }
     bool empty() const { return text_.empty() && dropped_ == 0; }
@@ -83,6 +86,7 @@ private:
     void choose_separator(char32_t c);
     void parse(char32_t c);
     void parse_unquoted(char32_t c);
+    void parse_held(const std::u32string& held);
     void add(char32_t c);
     void end_field();
     void end_record();
@@ -110,6 +114,7 @@ private:
     bool keeping_ = true;  // the record's fields are kept
     TextRow row_;
     FieldText field_;
+    bool begins_ = true;            // begins_a_character of the one being read
     std::size_t fields_ = 0;        // of the record so far
     bool extra_text_ = false;       // a field past the sixth holds text
 };
