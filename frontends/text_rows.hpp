@@ -51,7 +51,6 @@ public:
     void add(char32_t c, bool begins);
     void clear();
     const std::string& text() const { return text_; }
-    bool empty() const { return text_.empty() && dropped_ == 0; }
     std::size_t dropped() const { return dropped_; }
 
 private:
