@@ -257,8 +257,20 @@ void order_run(char32_t* run, std::uint8_t* classes, std::size_t length, std::u3
 
 }  // namespace
 
+namespace {
+
+// Characters NFC leaves as they are wherever they stand: below the first
+// mark, and the Cyrillic letters (none decomposes into more than it
+// composes back to, none is the second of a pair). Most fields are only
+// these.
+bool stays_in_nfc(char32_t c) { return c < first_mark || (c >= 0x400 && c < 0x483); }
+
+}  // namespace
+
 void nfc_in_place(std::u32string& text)
 {
+    if (std::all_of(text.begin(), text.end(), stays_in_nfc))
+        return;
     std::u32string chars;
     chars.reserve(text.size());
     for (const char32_t c : text)
@@ -307,9 +319,14 @@ void nfc_in_place(std::u32string& text)
 std::string nfc(std::string_view utf8)
 {
     std::u32string chars;
+    bool stays = true;
     std::size_t at = 0;
-    while (at < utf8.size())
+    while (at < utf8.size()) {
         chars.push_back(next_character(utf8, at));
+        stays = stays && stays_in_nfc(chars.back());
+    }
+    if (stays)
+        return std::string(utf8);
     nfc_in_place(chars);
     std::string out;
     for (const char32_t c : chars)
