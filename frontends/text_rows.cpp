@@ -120,7 +120,7 @@ void TextReader::character(char32_t c)
     // Asked only while something is kept (once the rows are full, no later
     // row is kept again).
     if (!first_line_done_ || keeping_)
-        begins_ = begins_a_character(c);
+        begins_ = begins(c);
     if (!first_line_done_) {
         if (c == '\n')
             first_line_done_ = true;
@@ -144,11 +144,25 @@ void TextReader::choose_separator(char32_t c)
     parse_held(before_separator_);
 }
 
+// A storm of marks repeats a few: the last two answers are kept.
+bool TextReader::begins(char32_t c)
+{
+    if (c < 0x300)
+        return true;
+    if (c == asked_[0].c)
+        return asked_[0].begins;
+    if (c == asked_[1].c)
+        return asked_[1].begins;
+    asked_[1] = asked_[0];
+    asked_[0] = {c, begins_a_character(c)};
+    return asked_[0].begins;
+}
+
 // The characters held while the separator was chosen, read now.
 void TextReader::parse_held(const std::u32string& held)
 {
     for (const char32_t c : held) {
-        begins_ = begins_a_character(c);
+        begins_ = begins(c);
         parse(c);
     }
     before_separator_.clear();

@@ -86,6 +86,7 @@ private:
     void parse(char32_t c);
     void parse_unquoted(char32_t c);
     void parse_held(const std::u32string& held);
+    bool begins(char32_t c);
     void add(char32_t c);
     void end_field();
     void end_record();
@@ -114,6 +115,11 @@ private:
     TextRow row_;
     FieldText field_;
     bool begins_ = true;            // begins_a_character of the one being read
+    struct Asked {
+        char32_t c;
+        bool begins;
+    };
+    Asked asked_[2] = {{0, true}, {0, true}};
     std::size_t fields_ = 0;        // of the record so far
     bool extra_text_ = false;       // a field past the sixth holds text
 };
