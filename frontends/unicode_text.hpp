@@ -1,5 +1,6 @@
-// Text between UTF-8 and code page 866 without iconv: what a paste, a file
-// import and the table's text form need, the same in the window and the page.
+// Text between UTF-8 and code page 866 without iconv: what typed text, the
+// window's messages, a paste, a file import and the table's text form need,
+// the same in the window and the page.
 #pragma once
 
 #include <cstddef>
