@@ -4,7 +4,7 @@
 // of plain rows, each read from its bytes to the keys of its paste, in the
 // same run. Beside them a 1 MiB storm, to see the cost grow linearly.
 // Prints the ratios.
-#include "frontends/paste.hpp"
+#include "frontends/text/paste.hpp"
 #include "bench/ratio_reporter.hpp"
 
 #include <benchmark/benchmark.h>

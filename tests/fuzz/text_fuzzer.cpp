@@ -6,10 +6,10 @@
 // typed by hand, no control code in a field, never past the table's end; and
 // the text read in two pieces, cut where the first byte says, reads as it
 // does whole. Inputs go up to 64 KiB (fuzz.sh), storms of marks among them.
-#include "frontends/key_codes.hpp"
-#include "frontends/paste.hpp"
-#include "frontends/text_rows.hpp"
-#include "frontends/unicode_text.hpp"
+#include "frontends/keys/key_codes.hpp"
+#include "frontends/text/paste.hpp"
+#include "frontends/text/text_rows.hpp"
+#include "frontends/text/unicode_text.hpp"
 
 #include <cstdio>
 #include <cstdlib>

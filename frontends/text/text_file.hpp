@@ -1,0 +1,23 @@
+// The table's text form in files: --import reads one, --export writes one
+// (frontends/wrappers/with_text_files.hpp puts them around the front end).
+#pragma once
+
+#include "frontends/text/text_rows.hpp"
+
+#include <string>
+
+namespace frontends {
+
+// Reads `path` (a regular file, a FIFO, a device) to its end into `text`, a
+// piece at a time, keeping only the rows that can be typed (text_rows.hpp):
+// memory stays small whatever the file's size. On failure returns false
+// with `reason` set.
+bool read_text_file(const std::string& path, ReadText& text, std::string& reason);
+
+// Writes `text` to `path` as screenshots are written: a regular file (or a
+// new one) replaced whole by a new file renamed over it, anything else the
+// user named (a device, a FIFO) written directly. On failure returns false
+// with `reason` set, and what stood at `path` is as it was.
+bool write_text_file(const std::string& path, const std::string& text, std::string& reason);
+
+}  // namespace frontends
