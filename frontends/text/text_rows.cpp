@@ -90,7 +90,7 @@ char32_t TextReader::SeparatorScan::take(char32_t c)
     return 0;
 }
 
-TextReader::TextReader(std::size_t rows_kept) : decoder_(*this), rows_kept_(rows_kept) {}
+TextReader::TextReader(std::size_t rows_kept) : rows_kept_(rows_kept) {}
 
 void TextReader::read(std::string_view bytes) { decoder_.decode(bytes); }
 

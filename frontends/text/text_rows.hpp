@@ -68,12 +68,14 @@ private:
 // fields are dropped, and so are empty lines. The text is cleaned first
 // (TextCleaner). The separator is chosen once the first line has ended, or
 // at the latest after its first separator_lookahead characters.
-class TextReader final : private TextDecoder::Sink {
+class TextReader {
 public:
     static constexpr std::size_t separator_lookahead = 1 << 18;
 
     // `rows_kept`: how many rows to keep.
     explicit TextReader(std::size_t rows_kept = table_capacity);
+    TextReader(const TextReader&) = delete;
+    TextReader& operator=(const TextReader&) = delete;
 
     // The next bytes of the text.
     void read(std::string_view bytes);
@@ -81,7 +83,14 @@ public:
     ReadText finish();
 
 private:
-    void character(char32_t c) override;
+    // What the decoder hands its characters to.
+    struct Characters final : TextDecoder::Sink {
+        explicit Characters(TextReader& r) : reader(r) {}
+        void character(char32_t c) override { reader.character(c); }
+        TextReader& reader;
+    };
+
+    void character(char32_t c);
     void choose_separator(char32_t c);
     void parse(char32_t c);
     void parse_unquoted(char32_t c);
@@ -100,7 +109,8 @@ private:
     };
     enum class State : std::uint8_t { record_start, field_start, unquoted, quoted, quote_in_quoted };
 
-    TextDecoder decoder_;
+    Characters characters_{*this};
+    TextDecoder decoder_{characters_};
     TextCleaner cleaner_;
     std::size_t rows_kept_;
     ReadText read_;
