@@ -9,7 +9,6 @@
 #pragma once
 
 #include "frontends/text/text_decoder.hpp"
-#include "frontends/text/unicode_text.hpp"
 
 #include <array>
 #include <cstddef>
@@ -46,8 +45,7 @@ struct ReadText {
 // a million marks costs no more than a line of them.
 class FieldText {
 public:
-    // `begins`: begins_a_character(c), when the caller knows it already.
-    void add(char32_t c) { add(c, begins_a_character(c)); }
+    // `begins`: begins_a_character(c).
     void add(char32_t c, bool begins);
     void clear();
     const std::string& text() const { return text_; }
