@@ -55,16 +55,6 @@ char32_t utf8_character(const unsigned char* s, std::size_t length)
     }
 }
 
-bool starts_with(const unsigned char* s, std::size_t n, std::string_view mark)
-{
-    if (n < mark.size())
-        return false;
-    for (std::size_t i = 0; i < mark.size(); ++i)
-        if (s[i] != static_cast<unsigned char>(mark[i]))
-            return false;
-    return true;
-}
-
 }  // namespace
 
 void TextDecoder::decode(std::string_view bytes)
@@ -122,28 +112,26 @@ void TextDecoder::finish()
 // would begin with NUL.
 void TextDecoder::choose()
 {
-    struct Mark {
-        std::string_view bytes;
-        TextEncoding encoding;
-    };
-    static constexpr Mark marks[] = {
-        {"\xEF\xBB\xBF", TextEncoding::utf8},
-        {std::string_view("\xFF\xFE\0\0", 4), TextEncoding::utf32le},
-        {std::string_view("\0\0\xFE\xFF", 4), TextEncoding::utf32be},
-        {"\xFF\xFE", TextEncoding::utf16le},
-        {"\xFE\xFF", TextEncoding::utf16be},
-    };
+    const unsigned char* b = pending_;
+    const std::size_t n = pending_count_;
+    const bool ff_fe = n >= 2 && b[0] == 0xFF && b[1] == 0xFE;
+    const bool fe_ff = n >= 2 && b[0] == 0xFE && b[1] == 0xFF;
     std::size_t skip = 0;
-    for (const Mark& mark : marks) {
-        if (starts_with(pending_, pending_count_, mark.bytes)) {
-            encoding_ = mark.encoding;
-            skip = mark.bytes.size();
-            break;
-        }
+    if (n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
+        skip = 3;
+    } else if (ff_fe && n == 4 && b[2] == 0 && b[3] == 0) {
+        encoding_ = TextEncoding::utf32le;
+        skip = 4;
+    } else if (n == 4 && b[0] == 0 && b[1] == 0 && b[2] == 0xFE && b[3] == 0xFF) {
+        encoding_ = TextEncoding::utf32be;
+        skip = 4;
+    } else if (ff_fe || fe_ff) {
+        encoding_ = ff_fe ? TextEncoding::utf16le : TextEncoding::utf16be;
+        skip = 2;
     }
     chosen_ = true;
     unsigned char rest[sizeof pending_];
-    const std::size_t count = pending_count_ - skip;
+    const std::size_t count = n - skip;
     for (std::size_t i = 0; i < count; ++i)
         rest[i] = pending_[skip + i];
     pending_count_ = 0;

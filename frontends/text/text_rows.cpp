@@ -165,8 +165,7 @@ void TextReader::parse_held(const std::u32string& held)
         begins_ = begins(c);
         parse(c);
     }
-    before_separator_.clear();
-    before_separator_.shrink_to_fit();
+    std::u32string().swap(before_separator_);
 }
 
 void TextReader::parse(char32_t c)

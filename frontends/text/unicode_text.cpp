@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <vector>
 
 namespace frontends {
 namespace {
@@ -275,7 +274,10 @@ void nfc_in_place(std::u32string& text)
     chars.reserve(text.size());
     for (const char32_t c : text)
         decompose(c, chars);
-    std::vector<std::uint8_t> classes(chars.size());
+    // A byte a class, in a string's storage (the page has std::string's
+    // code already, not a vector of bytes').
+    std::string class_bytes(chars.size(), '\0');
+    auto* classes = reinterpret_cast<std::uint8_t*>(class_bytes.data());
     for (std::size_t i = 0; i < chars.size(); ++i)
         classes[i] = combining_class(chars[i]);
     // Canonical order: each run of combining marks sorted by class, stably.
