@@ -28,6 +28,9 @@ PasteOutcome type_paste(const ReadText& text, bool prompt_waiting, std::size_t e
                         std::size_t typed)
 {
     PasteOutcome out;
+    if (text.encoding_recognised)
+        out.read_as = std::string(encoding_name(text.encoding));
+    out.heading_skipped = text.heading_skipped && !prompt_waiting;
     if (prompt_waiting) {
         out.into_prompt = true;
         const std::string line = nfc(text.first_line);
@@ -70,6 +73,10 @@ std::string PasteOutcome::changes() const
             out += "; ";
         out += part;
     };
+    if (!read_as.empty())
+        add("read as " + read_as);
+    if (heading_skipped)
+        add("heading line skipped");
     if (replaced > 0)
         add(counted(replaced, "character", "characters") + " not in code page 866 became ?");
     if (rows_left_out > 0)

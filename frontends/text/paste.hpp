@@ -19,9 +19,12 @@ struct PasteOutcome {
     std::size_t replaced = 0;     // characters not in code page 866, typed as "?"
     std::size_t rows_left_out = 0;       // no room in the table
     std::size_t characters_left_out = 0; // past the end of the prompt's line
+    std::string read_as;          // the encoding recognised, when not UTF-8
+    bool heading_skipped = false;
 
-    // "Pasted 12 entries; 3 characters not in code page 866 became ?; 4 rows
-    // left out: the table is full", "Pasted no entries: the table is full".
+    // "Pasted 12 entries; read as Windows-1251; heading line skipped; 3
+    // characters not in code page 866 became ?; 4 rows left out: the table
+    // is full", "Pasted no entries: the table is full".
     std::string message() const;
     // What was left out or changed alone ("4 rows left out: the table is
     // full"), empty when nothing was.
