@@ -62,7 +62,7 @@ public:
     void show_typed(std::string_view line) override { pending_.typed_shown(line.size()); }
     void show_table(std::span<const gfx::RowText> rows) override
     {
-        pending_.table_shown(rows.size());
+        pending_.table_shown(rows);
         table_.keep(rows);
     }
 
