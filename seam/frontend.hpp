@@ -23,6 +23,9 @@
 // - replaying says whether the keys now delivered are an earlier session's,
 //   given again to bring it back: the program's saves then write nothing (a
 //   save replayed must not overwrite today's file).
+// - quiet says whether the program's messages stay off standard error now:
+//   while a session's keys are run again (a dry run, a replay) they were
+//   said already, in the session that typed them.
 // - A front end that blocks for the user's next key calls run_idle_work()
 //   first, after presenting: what a wrapper leaves for when nobody waits on
 //   it (the journal's sync to the disk) then never stands between a key and
@@ -51,6 +54,7 @@ public:
     virtual void show_unsaved(bool /*unsaved*/) {}
     virtual void show_saved(std::string_view /*file*/) {}
     virtual bool replaying() const { return false; }
+    virtual bool quiet() const { return false; }
 };
 
 // Thrown by getch when the attached front end has no more keys (the key

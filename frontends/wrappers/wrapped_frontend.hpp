@@ -28,6 +28,7 @@ public:
     void show_unsaved(bool unsaved) override { inner_->show_unsaved(unsaved); }
     void show_saved(std::string_view file) override { inner_->show_saved(file); }
     bool replaying() const override { return inner_->replaying(); }
+    bool quiet() const override { return inner_->quiet(); }
 
 protected:
     gfx::Frontend& inner() { return *inner_; }
