@@ -1,6 +1,6 @@
 // Bringing back a session of 10 000 keys (--resume=FILE), in its two steps,
 // beside the same keys as a plain headless session in the same run:
-//   find:   the journal read and replayed in a child process, headless, to
+//   find:   the journal read and replayed in this process, headless, to
 //           find the key that ended it and the entries left (keys_to_resume)
 //   replay: the program given the keys again through the replay, the new
 //           journal starting with them (written and synced once), up to the
@@ -84,7 +84,8 @@ std::vector<std::uint8_t> find()
 {
     std::vector<std::uint8_t> keys;
     std::string problem;
-    if (!catalogue::keys_to_resume(journal_path, keys, problem)) {
+    std::vector<std::string> unread;
+    if (!catalogue::keys_to_resume(journal_path, keys, problem, unread)) {
         std::printf("bench_resume: %s\n", problem.c_str());
         std::exit(1);
     }

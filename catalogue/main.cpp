@@ -237,7 +237,11 @@ int main(int argc, char** argv)
     std::vector<std::uint8_t> resumed;
     if (want_resume) {
         std::string problem;
-        if (!catalogue::keys_to_resume(resume_file, resumed, problem))
+        std::vector<std::string> unread;
+        const bool found = catalogue::keys_to_resume(resume_file, resumed, problem, unread);
+        for (const std::string& line : unread)
+            std::fprintf(stderr, "catalogue: %s\n", line.c_str());
+        if (!found)
             usage_error(problem);
     }
 
