@@ -26,6 +26,11 @@
 // - quiet says whether the program's messages stay off standard error now:
 //   while a session's keys are run again (a dry run, a replay) they were
 //   said already, in the session that typed them.
+// - present shows `screen` now, without waiting for a key (a front end with
+//   no picture does nothing): before work that would keep the first frame
+//   waiting, or under a note that work takes a while.
+// - ending says, without waiting, whether the user asked the session to end
+//   (a signal): work of many keys stops at the next one.
 // - A front end that blocks for the user's next key calls run_idle_work()
 //   first, after presenting: what a wrapper leaves for when nobody waits on
 //   it (the journal's sync to the disk) then never stands between a key and
@@ -55,6 +60,8 @@ public:
     virtual void show_saved(std::string_view /*file*/) {}
     virtual bool replaying() const { return false; }
     virtual bool quiet() const { return false; }
+    virtual void present(const Surface& /*screen*/) {}
+    virtual bool ending() const { return false; }
 };
 
 // Thrown by getch when the attached front end has no more keys (the key

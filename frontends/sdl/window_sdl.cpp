@@ -64,12 +64,13 @@ public:
         pending_.table_shown(rows.size());
         table_.keep(rows);
     }
+    void present(const gfx::Surface& screen) override;
+    bool ending() const override { return signals_.arrived(); }
 
 private:
     void fit_frame_on_desktop(const SDL_Rect& area);
     void handle(const SDL_Event& event);
     void close_requested();
-    void present(const gfx::Surface& screen);
     void lay_out(const CanvasPixels& canvas);
     void draw_picture_rows(const CanvasPixels& canvas, int first, int last);
     void fill_black(const CanvasPixels& canvas, const SDL_Rect& rect);

@@ -29,6 +29,8 @@ public:
     void show_saved(std::string_view file) override { inner_->show_saved(file); }
     bool replaying() const override { return inner_->replaying(); }
     bool quiet() const override { return inner_->quiet(); }
+    void present(const gfx::Surface& screen) override { inner_->present(screen); }
+    bool ending() const override { return inner_->ending(); }
 
 protected:
     gfx::Frontend& inner() { return *inner_; }
