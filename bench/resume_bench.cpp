@@ -1,5 +1,6 @@
 // Bringing back a session of 10 000 keys (--resume=FILE), in its two steps,
-// beside the same keys as a plain headless session in the same run:
+// beside the same keys as a plain headless session in the same run (each
+// says its keys a second as items_per_second: at least a million wanted):
 //   find:   the journal read and replayed in this process, headless, to
 //           find the key that ended it and the entries left (keys_to_resume)
 //   replay: the program given the keys again through the replay, the new
@@ -108,7 +109,7 @@ void resume_find(benchmark::State& state)
 {
     for (auto _ : state)
         benchmark::DoNotOptimize(find());
-    state.counters["keys"] = static_cast<double>(journal_length);
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * journal_length));
 }
 BENCHMARK(resume_find)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -117,6 +118,7 @@ void resume_replay(benchmark::State& state)
     const std::vector<std::uint8_t> keys = find();
     for (auto _ : state)
         replay(keys);
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * journal_length));
 }
 BENCHMARK(resume_replay)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -134,6 +136,7 @@ void plain_session(benchmark::State& state)
         MemoryKeys keys(journal_keys());
         run(keys);
     }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * journal_length));
 }
 BENCHMARK(plain_session)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -12,6 +12,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,10 +38,18 @@ public:
     {
         messages.push_back(std::string(text) + "|" + std::string(reason));
     }
+    void present(const gfx::Surface& screen) override
+    {
+        presented.push_back(std::count(screen.pixels().begin(), screen.pixels().end(), 0));
+    }
+    bool ending() const override { return ending_after >= 0 && ++asked > ending_after; }
 
     std::string keys;
     int waits = 0;
     std::vector<std::string> messages;
+    std::vector<std::ptrdiff_t> presented;  // each picture's pixels of colour 0
+    int ending_after = -1;                  // a signal after that many questions
+    mutable int asked = 0;
 };
 
 std::vector<std::uint8_t> bytes(const std::string& s) { return {s.begin(), s.end()}; }
@@ -92,6 +102,67 @@ TEST(Replay, OnlyTheMessageStandingAtItsEndReachesTheWindow)
     }
 }
 
+// A clock that moves by a step each time it is read.
+frontends::Replay::Clock::time_point stepping_clock()
+{
+    static frontends::Replay::Clock::time_point now{};
+    now += std::chrono::milliseconds(1);
+    return now;
+}
+
+TEST(Replay, OneLongerThanAFrameSaysSoOverABlankPicture)
+{
+    struct Case {
+        const char* name;
+        std::size_t keys;
+        bool said;
+    };
+    // The clock is read every 1024 keys and moves 1 ms a read: 16 ms pass
+    // by key 16384.
+    const Case cases[] = {
+        {"within a frame", 16 * 1024, false},
+        {"longer than a frame", 40 * 1024, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto window = std::make_unique<Window>();
+        Window& w = *window;
+        frontends::Replay replay(std::move(window), std::vector<std::uint8_t>(c.keys, 'q'), stepping_clock);
+        gfx::Surface screen;
+        screen.fill(gfx::screen_rect, 4);  // the program's red, half brought back
+        std::size_t served = 0;
+        while (replay.replaying() && replay.wait_key(screen))
+            ++served;
+        EXPECT_EQ(served, c.keys);
+        if (c.said) {
+            const std::string count = std::to_string(c.keys);
+            EXPECT_EQ(w.messages, (std::vector<std::string>{"Bringing back " + count + " keys...|",
+                                                            "Brought back " + count + " keys|"}));
+            EXPECT_EQ(w.presented, std::vector<std::ptrdiff_t>{gfx::screen_width * gfx::screen_height})
+                << "one present, of a blank picture";
+        } else {
+            EXPECT_TRUE(w.messages.empty());
+            EXPECT_TRUE(w.presented.empty());
+        }
+    }
+}
+
+TEST(Replay, ASignalEndsItAtTheNextKey)
+{
+    auto window = std::make_unique<Window>();
+    Window& w = *window;
+    w.ending_after = 3;
+    frontends::Replay replay(std::move(window), bytes("abcdef"));
+    const gfx::Surface screen;
+    EXPECT_EQ(replay.wait_key(screen), 'a');
+    EXPECT_EQ(replay.wait_key(screen), 'b');
+    EXPECT_EQ(replay.wait_key(screen), 'c');
+    // The window, which has the signal's event, ends the keys.
+    EXPECT_FALSE(replay.wait_key(screen));
+    EXPECT_FALSE(replay.replaying());
+    EXPECT_EQ(w.waits, 1);
+}
+
 class ReplayedSession : public testing_support::ProgramTest {
 protected:
     const testing_support::ScratchDir dir_{testing_support::ScratchDir::Enter::yes};
@@ -104,9 +175,7 @@ TEST_F(ReplayedSession, ASaveReplayedWritesNothingAndOneTypedAfterDoes)
     ScriptedKeys& typed = *window;
     frontends::Replay replay(std::move(window), bytes(earlier));
     gfx::attach_frontend(&replay);
-    testing::internal::CaptureStderr();
     catalogue_main();
-    testing::internal::GetCapturedStderr();
     gfx::attach_frontend(nullptr);
     // One save told to the window: the one typed after the replay.
     EXPECT_EQ(typed.saved, std::vector<std::string>{"data.dat"});
@@ -129,6 +198,23 @@ TEST_F(ReplayedSession, OnlyTheReplayGoesByWithoutASaveLeavingTodaysDataAlone)
     gfx::attach_frontend(nullptr);
     EXPECT_TRUE(typed.saved.empty());
     EXPECT_EQ(testing_support::read_file("data.dat"), "today\n");
+}
+
+
+TEST_F(ReplayedSession, ItsMessagesGoToNoStandardErrorThoseAfterItDo)
+{
+    // The 36th N of the replay finds the table full, and so does the N after it.
+    std::string full;
+    for (int i = 0; i < 36; ++i)
+        full += "n1\rMilk\r\r\r\r\r";
+    auto window = std::make_unique<ScriptedKeys>("n");
+    frontends::Replay replay(std::move(window), bytes(full + "d99\r"));
+    gfx::attach_frontend(&replay);
+    testing::internal::CaptureStderr();
+    catalogue_main();
+    const std::string said = testing::internal::GetCapturedStderr();
+    gfx::attach_frontend(nullptr);
+    EXPECT_EQ(said, "The table is full.\n") << "once: for the N typed after the replay";
 }
 
 }  // namespace
