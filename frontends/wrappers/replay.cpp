@@ -64,11 +64,24 @@ void Replay::finish()
     const std::size_t count = keys_.size();
     keys_ = {};
     next_ = 0;
+    if (unsaved_held_)
+        inner().show_unsaved(unsaved_);
+    unsaved_held_ = false;
     if (held_)
         inner().show_message(held_text_, held_reason_);
     else if (progress_said_)
         inner().show_message("Brought back " + std::to_string(count) + " keys", {});
     held_ = false;
+}
+
+void Replay::show_unsaved(bool unsaved)
+{
+    if (!replaying_) {
+        inner().show_unsaved(unsaved);
+        return;
+    }
+    unsaved_held_ = true;
+    unsaved_ = unsaved;
 }
 
 void Replay::show_message(std::string_view text, std::string_view reason)

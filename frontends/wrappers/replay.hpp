@@ -8,7 +8,8 @@
 // The program's messages during the replay are not shown, nor written to
 // standard error (quiet): each was said when the key was typed, and would
 // have been taken away by the key after it. Only one still standing after
-// the last earlier key goes on to the inner front end.
+// the last earlier key goes on to the inner front end; so does whether the
+// table is saved (a window's title would be set again at each change).
 //
 // A replay that takes longer than a frame says so in the inner front end's
 // message ("Bringing back 4194304 keys..."), over a blank picture: the
@@ -38,6 +39,7 @@ public:
 
     std::optional<std::uint8_t> wait_key(const gfx::Surface& screen) override;
     void show_message(std::string_view text, std::string_view reason) override;
+    void show_unsaved(bool unsaved) override;
     bool replaying() const override { return replaying_; }
     bool quiet() const override { return replaying_ || WrappedFrontend::quiet(); }
 
@@ -54,6 +56,9 @@ private:
     // The latest message of the replay, while no key came after it.
     bool held_ = false;
     std::string held_text_, held_reason_;
+    // Whether the table is saved, as the replay last said it.
+    bool unsaved_held_ = false;
+    bool unsaved_ = false;
 };
 
 }  // namespace frontends

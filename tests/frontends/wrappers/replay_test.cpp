@@ -1,6 +1,7 @@
 // An earlier session's keys given again: served without the window waiting,
 // told as a replay while they last (saves then write nothing), the replay's
-// messages kept from the window but the one still standing at its end.
+// messages kept from the window but the one still standing at its end, and
+// whether the table is saved told once, at the end.
 #include "catalogue/commands.hpp"
 #include "frontends/wrappers/replay.hpp"
 #include "seam/messages.hpp"
@@ -43,10 +44,12 @@ public:
         presented.push_back(std::count(screen.pixels().begin(), screen.pixels().end(), 0));
     }
     bool ending() const override { return ending_after >= 0 && ++asked > ending_after; }
+    void show_unsaved(bool unsaved) override { unsaved_told.push_back(unsaved); }
 
     std::string keys;
     int waits = 0;
     std::vector<std::string> messages;
+    std::vector<bool> unsaved_told;
     std::vector<std::ptrdiff_t> presented;  // each picture's pixels of colour 0
     int ending_after = -1;                  // a signal after that many questions
     mutable int asked = 0;
@@ -93,9 +96,14 @@ TEST(Replay, OnlyTheMessageStandingAtItsEndReachesTheWindow)
         const gfx::Surface screen;
         ASSERT_TRUE(replay.wait_key(screen));
         replay.show_message("The table is full.", "");
+        replay.show_unsaved(true);
+        replay.show_unsaved(false);
+        replay.show_unsaved(true);
+        EXPECT_TRUE(w.unsaved_told.empty()) << "held while the replay lasts";
         while (replay.replaying() && replay.wait_key(screen)) {
         }
         EXPECT_EQ(w.messages, c.shown);
+        EXPECT_EQ(w.unsaved_told, std::vector<bool>{true}) << "the last one, once";
         // After the replay, messages go straight on.
         replay.show_message("Cannot open output file.", "Read-only file system");
         EXPECT_EQ(w.messages.back(), "Cannot open output file.|Read-only file system");
