@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -189,6 +190,34 @@ TEST_F(JournalWindowTest, LeftWithXComesBackIntoTheRecordingToo)
     EXPECT_EQ(read_file(dir_.path("session.keys")), typed);
     expect_same_screen(dir_.path("resumed.png"), key_script_screenshot(typed));
     EXPECT_EQ(read_file(left), typed + "x") << "the journal brought back stays as it was";
+}
+
+// A journal of millions of keys: the window says it is bringing them back,
+// and a SIGTERM meanwhile ends the replay at once, the session ending from
+// where the replay stood, its journal holding every key.
+TEST_F(JournalWindowTest, ALongReplaySaysSoAndASignalEndsIt)
+{
+    std::string keys;
+    while (keys.size() < (std::size_t{4} << 20))
+        keys += "n1\rMilk\r\r\r\r\rd0\r";
+    keys += "n2\rLast\r\r\r\r\r";
+    mkdir(dir_.path("state").c_str(), 0700);
+    mkdir(folder().c_str(), 0700);
+    const std::string earlier = folder() + "/20250101-000000-1.keys";
+    std::ofstream(earlier, std::ios::binary) << keys;
+
+    open_window({"--resume", "--export", "table.tsv"}, "^catalogue.* - Bringing back ");
+    std::string title;
+    ASSERT_EQ(run_shell("xdotool getwindowname " + std::to_string(window_), title), 0);
+    const std::string note = " - Bringing back " + std::to_string(keys.size()) + " keys...\n";
+    EXPECT_EQ(title.substr(title.size() - std::min(title.size(), note.size())), note) << title;
+    kill(pid_, SIGTERM);
+    EXPECT_EQ(exit_status(), 0) << read_file(dir_.path("err"));
+    EXPECT_EQ(read_file(dir_.path("err")), "");
+    EXPECT_EQ(read_file(dir_.path("table.tsv")).find("Last"), std::string::npos)
+        << "the replay ended before its last entry";
+    ASSERT_NE(newest_journal(), earlier);
+    EXPECT_EQ(read_file(newest_journal()), keys) << "nothing lost: the journal has them all";
 }
 
 TEST_F(JournalWindowTest, NoJournalKeepsNone)
