@@ -9,6 +9,7 @@
 #include "frontends/script/key_script.hpp"
 #include "frontends/text/text_file.hpp"
 #include "frontends/wrappers/with_text_files.hpp"
+#include "frontends/wrappers/wrapped_frontend.hpp"
 #include "seam/frontend.hpp"
 #include "graphics/graphics.hpp"
 
@@ -20,6 +21,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -139,6 +141,26 @@ void keep_standard_descriptors()
             std::exit(status_usage);
         }
 }
+
+// Outermost: when the front end must end the process at once (its display
+// went away), the ending work that needs none is done first, the inner
+// wrappers' (the journal's sync) and then `work` (the export, the
+// screenshot of the program's own picture).
+class EndingAtOnce final : public frontends::WrappedFrontend {
+public:
+    EndingAtOnce(std::unique_ptr<gfx::Frontend> inner, std::function<void()> work)
+        : WrappedFrontend(std::move(inner)), work_(std::move(work))
+    {
+    }
+    void end_at_once() override
+    {
+        inner().end_at_once();
+        work_();
+    }
+
+private:
+    std::function<void()> work_;
+};
 
 }  // namespace
 
@@ -304,10 +326,9 @@ int main(int argc, char** argv)
         recording->begin_with(resumed);
         frontend = std::move(recording);
     }
-    // Outermost: the earlier keys come first, without the window waiting.
+    // The earlier keys come first, without the window waiting.
     if (!resumed.empty())
         frontend = std::make_unique<frontends::Replay>(std::move(frontend), std::move(resumed));
-    gfx::attach_frontend(frontend.get());
 
     int status = status_ok;
     const auto write_screenshot = [&](const gfx::Surface& screen) {
@@ -318,14 +339,8 @@ int main(int argc, char** argv)
             status = status_screenshot_failed;
         }
     };
-    {
-        // The hook holds main's locals: it is set for the program's run alone.
-        const gfx::ClosegraphHook screenshot(
-            want_screenshot ? std::function<void(const gfx::Surface&)>(write_screenshot) : nullptr);
-        catalogue_main();
-    }
-    // The keys have stopped: the table as the program last showed it.
-    if (want_export) {
+    // The table as the program last showed it.
+    const auto write_export = [&] {
         std::string reason;
         const std::string table = text_import ? text_import->table_text() : std::string();
         if (!frontends::write_text_file(export_path, table, reason)) {
@@ -333,7 +348,23 @@ int main(int argc, char** argv)
                          reason.c_str());
             status = status_export_failed;
         }
+    };
+    frontend = std::make_unique<EndingAtOnce>(std::move(frontend), [&] {
+        if (want_export)
+            write_export();
+        if (want_screenshot)
+            write_screenshot(gfx::screen());
+    });
+    gfx::attach_frontend(frontend.get());
+    {
+        // The hook holds main's locals: it is set for the program's run alone.
+        const gfx::ClosegraphHook screenshot(
+            want_screenshot ? std::function<void(const gfx::Surface&)>(write_screenshot) : nullptr);
+        catalogue_main();
     }
+    // The keys have stopped.
+    if (want_export)
+        write_export();
     gfx::attach_frontend(nullptr);
     if (script && script->read_failed())
         status = status_keys_unreadable;

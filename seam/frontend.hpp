@@ -31,6 +31,10 @@
 //   waiting, or under a note that work takes a while.
 // - ending says, without waiting, whether the user asked the session to end
 //   (a signal): work of many keys stops at the next one.
+// - end_at_once comes when the front end must end the process now, without
+//   returning (its display went away): each wrapper does the ending work
+//   that needs no display, quickly, taking no lock another thread may hold,
+//   and passes it on.
 // - A front end that blocks for the user's next key calls run_idle_work()
 //   first, after presenting: what a wrapper leaves for when nobody waits on
 //   it (the journal's sync to the disk) then never stands between a key and
@@ -62,11 +66,17 @@ public:
     virtual bool quiet() const { return false; }
     virtual void present(const Surface& /*screen*/) {}
     virtual bool ending() const { return false; }
+    virtual void end_at_once() {}
 };
 
 // Thrown by getch when the attached front end has no more keys (the key
 // script ended, the window was closed), or none is attached.
 struct InputClosed {};
+
+// The attached front end's end_at_once, once per process, when one is
+// attached: for a front end that ends the process from deep inside its own
+// calls (Xlib's handler of a lost display).
+void end_at_once();
 
 // The front end getch and the messages go to; nothing is owned. With none
 // attached, getch throws InputClosed.

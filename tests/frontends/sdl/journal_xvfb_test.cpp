@@ -220,6 +220,24 @@ TEST_F(JournalWindowTest, ALongReplaySaysSoAndASignalEndsIt)
     EXPECT_EQ(read_file(newest_journal()), keys) << "nothing lost: the journal has them all";
 }
 
+// The X server killed in the middle of a session: status 3, and the ending
+// work that needs no display done before the end: --export and --screenshot
+// written from the program's own table and picture, the journal kept.
+TEST_F(JournalWindowTest, ALostDisplayStillWritesTheExportAndTheScreenshot)
+{
+    const std::string typed = milk + "n2\rTea";
+    open_window({"--export", "table.tsv", "--screenshot", "lost.png"});
+    type(typed);
+    ASSERT_TRUE(wait_for_journal(typed));
+    server_->stop();
+    EXPECT_EQ(exit_status(), 3);
+    EXPECT_EQ(read_file(dir_.path("err")), "catalogue: the display closed\n");
+    EXPECT_EQ(read_file(dir_.path("table.tsv")),
+              "Num\tName\tGodn\tGarant\tProiz\tTemperature\n1\tMilk\t10d\t2w\tDairy\t+4\n");
+    expect_same_screen(dir_.path("lost.png"), key_script_screenshot(typed));
+    EXPECT_EQ(read_file(newest_journal()), typed);
+}
+
 TEST_F(JournalWindowTest, NoJournalKeepsNone)
 {
     open_window({"--no-journal"});
