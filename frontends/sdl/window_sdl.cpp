@@ -20,10 +20,12 @@
 #include "frontends/text/text_form.hpp"
 
 #include <SDL.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -64,8 +66,10 @@ public:
         pending_.table_shown(rows.size());
         table_.keep(rows);
     }
+    void show_saved(std::string_view file) override;
     void present(const gfx::Surface& screen) override;
     bool ending() const override { return signals_.arrived(); }
+    void offer_bring_back(std::string_view text) override;
 
 private:
     void fit_frame_on_desktop(const SDL_Rect& area);
@@ -93,6 +97,8 @@ private:
     ScaleMode mode_;
     bool closed_ = false;
     bool unsaved_ = false;  // the table differs from what this session last saved
+    bool offering_ = false;      // an earlier session is offered, Ctrl+R takes it
+    bool bring_back_ = false;    // ... and Ctrl+R was pressed
 
     // What the window shows: the screen's colour numbers as last drawn, with
     // the message band over the top rows when it stands there.
@@ -232,7 +238,14 @@ std::optional<std::uint8_t> SdlWindow::wait_key(const gfx::Surface& screen)
                 continue;
             }
             clear_message();
+            offering_ = bring_back_ = false;  // the offer goes with the first key
             return next->value;
+        }
+        if (bring_back_) {
+            // No key is given: the wrapper that offered it gives the keys.
+            bring_back_ = offering_ = false;
+            clear_message();
+            throw gfx::BringBackAsked{};
         }
         present(screen);
         gfx::run_idle_work();
@@ -320,6 +333,9 @@ void SdlWindow::handle(const SDL_Event& event)
     case WindowAction::paste_selection:
         paste(SDL_GetPrimarySelectionText());
         break;
+    case WindowAction::bring_back:
+        bring_back_ = offering_;
+        break;
     case WindowAction::none:
         break;
     }
@@ -347,6 +363,38 @@ void SdlWindow::show_unsaved(bool unsaved)
         return;
     unsaved_ = unsaved;
     update_title();
+}
+
+void SdlWindow::offer_bring_back(std::string_view text)
+{
+    offering_ = !text.empty();
+    bring_back_ = false;
+    if (offering_)
+        show_in_window(text, {});
+    else
+        clear_message();
+}
+
+// Where the file went, the folder with ~ for HOME: S shows nothing on the
+// screen, and a user started from the desktop's menu learns nothing else.
+void SdlWindow::show_saved(std::string_view file)
+{
+    char folder[4096];
+    if (!getcwd(folder, sizeof folder))
+        return;
+    std::string_view where = folder;
+    const char* home = std::getenv("HOME");
+    std::string_view home_folder = home ? home : "";
+    while (home_folder.size() > 1 && home_folder.back() == '/')
+        home_folder.remove_suffix(1);
+    std::string line = "Saved " + std::string(file) + " in ";
+    if (!home_folder.empty() && home_folder != "/" && where.substr(0, home_folder.size()) == home_folder &&
+        (where.size() == home_folder.size() || where[home_folder.size()] == '/')) {
+        line += "~";
+        where.remove_prefix(home_folder.size());
+    }
+    line += where;
+    show_in_window(line, {});
 }
 
 void SdlWindow::present(const gfx::Surface& screen)

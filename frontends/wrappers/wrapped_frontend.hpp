@@ -31,6 +31,7 @@ public:
     bool quiet() const override { return inner_->quiet(); }
     void present(const gfx::Surface& screen) override { inner_->present(screen); }
     bool ending() const override { return inner_->ending(); }
+    void offer_bring_back(std::string_view text) override { inner_->offer_bring_back(text); }
     void end_at_once() override { inner_->end_at_once(); }
 
 protected:
