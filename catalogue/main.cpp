@@ -1,6 +1,7 @@
 // The executable: picks the front end from the command line, runs the
 // program, and writes the screenshot when asked.
 #include "catalogue/commands.hpp"
+#include "catalogue/last_session_offer.hpp"
 #include "catalogue/resume.hpp"
 #include "frontends/interactive.hpp"
 #include "frontends/png_file.hpp"
@@ -319,16 +320,31 @@ int main(int argc, char** argv)
         frontend = frontends::with_text_files(std::move(frontend), want_import, std::move(import_text),
                                               import_path, text_import);
     // Key scripts keep no journal: they are one already.
-    if (!headless && keep_journal)
-        frontend = catalogue::with_journal(std::move(frontend), resumed);
+    frontends::Journal* journal = nullptr;
+    if (!headless && keep_journal) {
+        std::unique_ptr<frontends::Journal> kept = catalogue::with_journal(std::move(frontend), resumed);
+        journal = kept.get();
+        frontend = std::move(kept);
+    }
+    frontends::Recording* recorded = nullptr;
     if (want_record) {
         auto recording = std::make_unique<frontends::Recording>(std::move(frontend), std::move(record));
         recording->begin_with(resumed);
+        recorded = recording.get();
         frontend = std::move(recording);
     }
+    // A window session that brings nothing back and types nothing in first
+    // offers the last session, which Ctrl+R then brings back.
+    const bool offer = !headless && !want_resume && !want_import;
     // The earlier keys come first, without the window waiting.
-    if (!resumed.empty())
-        frontend = std::make_unique<frontends::Replay>(std::move(frontend), std::move(resumed));
+    if (!resumed.empty() || offer) {
+        auto replay = std::make_unique<frontends::Replay>(std::move(frontend), std::move(resumed));
+        frontends::Replay& replaying = *replay;
+        frontend = std::move(replay);
+        if (offer)
+            frontend = std::make_unique<catalogue::LastSessionOffer>(std::move(frontend), replaying,
+                                                                     journal, recorded);
+    }
 
     int status = status_ok;
     const auto write_screenshot = [&](const gfx::Surface& screen) {

@@ -150,8 +150,8 @@ bool keys_to_resume(const std::optional<std::string>& file, std::vector<std::uin
     return true;
 }
 
-std::unique_ptr<gfx::Frontend> with_journal(std::unique_ptr<gfx::Frontend> window,
-                                            std::span<const std::uint8_t> first_keys)
+std::unique_ptr<frontends::Journal> with_journal(std::unique_ptr<gfx::Frontend> window,
+                                                 std::span<const std::uint8_t> first_keys)
 {
     std::unique_ptr<frontends::Journal> journal = frontends::keep_journal(std::move(window));
     journal->begin_with(first_keys);

@@ -3,6 +3,7 @@
 // goes on.
 #pragma once
 
+#include "frontends/wrappers/journal.hpp"
 #include "seam/frontend.hpp"
 
 #include <cstddef>
@@ -68,7 +69,7 @@ bool keys_to_resume(const std::optional<std::string>& file, std::vector<std::uin
 
 // The window with the journal of its session around it, the journal starting
 // with `first_keys` (the keys of a session brought back).
-std::unique_ptr<gfx::Frontend> with_journal(std::unique_ptr<gfx::Frontend> window,
-                                            std::span<const std::uint8_t> first_keys);
+std::unique_ptr<frontends::Journal> with_journal(std::unique_ptr<gfx::Frontend> window,
+                                                 std::span<const std::uint8_t> first_keys);
 
 }  // namespace catalogue

@@ -25,6 +25,14 @@ Replay::Replay(std::unique_ptr<gfx::Frontend> inner, std::vector<std::uint8_t> k
 {
 }
 
+void Replay::bring_back(std::vector<std::uint8_t> keys)
+{
+    keys_ = std::move(keys);
+    next_ = 0;
+    replaying_ = !keys_.empty();
+    progress_said_ = held_ = unsaved_held_ = false;
+}
+
 std::optional<std::uint8_t> Replay::wait_key(const gfx::Surface& screen)
 {
     if (next_ < keys_.size() && inner().ending())

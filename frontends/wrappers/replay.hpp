@@ -37,6 +37,10 @@ public:
     Replay(std::unique_ptr<gfx::Frontend> inner, std::vector<std::uint8_t> keys,
            Clock::time_point (*now)() = Clock::now);
 
+    // The keys to give from now on, before the inner front end's: for a
+    // session brought back once the window is up (its offer taken).
+    void bring_back(std::vector<std::uint8_t> keys);
+
     std::optional<std::uint8_t> wait_key(const gfx::Surface& screen) override;
     void show_message(std::string_view text, std::string_view reason) override;
     void show_unsaved(bool unsaved) override;
