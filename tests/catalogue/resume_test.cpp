@@ -1,7 +1,10 @@
 // Bringing a session back: what a dry run of its keys finds (without side
 // effects), which journal --resume takes and which of its keys, and the
 // command line around it.
+#include "catalogue/commands.hpp"
+#include "catalogue/last_session_offer.hpp"
 #include "catalogue/resume.hpp"
+#include "frontends/wrappers/replay.hpp"
 #include "frontends/wrappers/journal_folder.hpp"
 #include "graphics/graphics.hpp"
 #include "graphics/test_hook.hpp"
@@ -17,6 +20,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -266,6 +270,55 @@ TEST_F(ResumeTest, JournalsThatCannotBeReadAreNamed)
     EXPECT_EQ(run.err, "catalogue: cannot read " + too_long + ": longer than any session (64 MiB)\n"
                        "catalogue: none of the journals in " + folder() + " could be read\n"
                        "Try 'catalogue --help' for more information.\n");
+}
+
+// The window's offer, in this process: the first frame is presented before
+// the search, which leaves the picture as it was; Ctrl+R (the window's
+// BringBackAsked) then gives the program the session's keys.
+TEST_F(ResumeTest, TheOfferComesAfterTheFirstFrameAndCtrlRBringsItBack)
+{
+    const std::string typed = milk + "sn2\rTea";
+    journal("20250101-100000-10.keys", typed, 10);
+    class Window final : public gfx::Frontend {
+    public:
+        void present(const gfx::Surface& screen) override
+        {
+            events.push_back("present");
+            presented = screen;
+        }
+        void offer_bring_back(std::string_view text) override { events.push_back("offer " + std::string(text)); }
+        std::optional<std::uint8_t> wait_key(const gfx::Surface& screen) override
+        {
+            events.push_back("wait");
+            if (waits++ > 0)
+                return std::nullopt;
+            same_picture = std::equal(screen.pixels().begin(), screen.pixels().end(),
+                                      presented.pixels().begin());
+            throw gfx::BringBackAsked{};  // Ctrl+R
+        }
+        std::vector<std::string> events;
+        gfx::Surface presented;
+        bool same_picture = false;
+        int waits = 0;
+    };
+    const ScratchDir here(ScratchDir::Enter::yes);
+    auto window = std::make_unique<Window>();
+    Window& w = *window;
+    auto replay = std::make_unique<frontends::Replay>(std::move(window), std::vector<std::uint8_t>{});
+    frontends::Replay& replaying = *replay;
+    catalogue::LastSessionOffer offer(std::move(replay), replaying, nullptr, nullptr);
+    gfx::attach_frontend(&offer);
+    reset_record_table();
+    catalogue_main();
+    gfx::attach_frontend(nullptr);
+    EXPECT_EQ(w.events, (std::vector<std::string>{
+                            "present", "offer Last session: 1 entry not saved. Ctrl+R brings it back",
+                            "wait", "wait"}));
+    EXPECT_TRUE(w.same_picture) << "the search left the first frame as it was";
+    EXPECT_EQ(number, 1) << "the session's entry is back";
+    EXPECT_STREQ(list[0].name, "Milk");
+    EXPECT_NE(access("data.dat", F_OK), 0) << "its S wrote nothing";
+    reset_record_table();
 }
 
 // The executable: bad usage before any window (no display here, so a window
