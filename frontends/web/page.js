@@ -93,26 +93,44 @@
   // Sharp at any size: every screen pixel a whole block of device pixels at
   // the next whole multiple at or above the size shown, smoothed down from
   // there, so that an edge between two pixels blurs by at most one device
-  // pixel. A whole multiple is drawn block for block.
-  function paint() {
+  // pixel. A whole multiple is drawn block for block, in one draw.
+  // Only the rectangle of the picture at (x, y), w x h, changed: the rest of
+  // the canvas is left as it is. A smoothed draw is the whole picture's,
+  // clipped to the rectangle and a pixel around it (which smoothing reaches),
+  // so that its pixels are those of a draw of all of it.
+  function paint(x = 0, y = 0, w = width, h = height) {
     if (!painted || !sharp)
       return;
-    const w = canvas.width;
-    const h = canvas.height;
-    const whole = Math.max(1, Math.ceil(Math.min(w / width, h / height) - 1e-9));
+    const across = canvas.width;
+    const down = canvas.height;
+    const whole = Math.max(1, Math.ceil(Math.min(across / width, down / height) - 1e-9));
+    if (across === width * whole && down === height * whole) {
+      screen.imageSmoothingEnabled = false;
+      screen.drawImage(picture, x, y, w, h, x * whole, y * whole, w * whole, h * whole);
+      return;
+    }
     let from = picture;
     if (whole > 1) {
       if (enlarged.width !== width * whole) {
         enlarged.width = width * whole;
         enlarged.height = height * whole;
+        [x, y, w, h] = [0, 0, width, height];
       }
       enlargedContext.imageSmoothingEnabled = false;
-      enlargedContext.drawImage(picture, 0, 0, enlarged.width, enlarged.height);
+      enlargedContext.drawImage(picture, x, y, w, h, x * whole, y * whole, w * whole, h * whole);
       from = enlarged;
     }
-    screen.imageSmoothingEnabled = from.width !== w || from.height !== h;
+    const left = Math.floor(x * across / width) - 1;
+    const top = Math.floor(y * down / height) - 1;
+    screen.save();
+    screen.beginPath();
+    screen.rect(left, top, Math.ceil((x + w) * across / width) + 1 - left,
+                Math.ceil((y + h) * down / height) + 1 - top);
+    screen.clip();
+    screen.imageSmoothingEnabled = true;
     screen.imageSmoothingQuality = 'low';
-    screen.drawImage(from, 0, 0, w, h);
+    screen.drawImage(from, 0, 0, across, down);
+    screen.restore();
   }
 
   // The largest size with the screen's proportions that fits the stage, in
@@ -167,6 +185,7 @@
   // The whole page shows once the screen has, or the program has failed to
   // give it.
   function started() {
+    document.body.classList.remove('starting');
     tellPageShown();
   }
   // First when the page is laid out, before its first frame: fitting now
@@ -526,14 +545,15 @@
 
   window.Module = {
     // The program's hooks (web_page.cpp).
-    cataloguePresent(image) {
+    // The picture, of which the rectangle at (x, y), w x h, changed.
+    cataloguePresent(image, x, y, w, h) {
       painted = true;
       if (sharp) {
-        pictureContext.putImageData(image, 0, 0);
-        paint();
+        pictureContext.putImageData(image, 0, 0, x, y, w, h);
+        paint(x, y, w, h);
       } else {
         // The canvas is still the picture's size: straight on it.
-        screen.putImageData(image, 0, 0);
+        screen.putImageData(image, 0, 0, x, y, w, h);
         sharpenSoon();
       }
     },

@@ -10,7 +10,8 @@
 // Waiting for a key suspends the program (the build links with ASYNCIFY):
 // wait_key awaits a promise that the next key resolves, so the page does
 // nothing at all while the program waits. The canvas is painted only then,
-// and only when the picture changed; and when many keys wait (a long paste),
+// and only the rectangle of rows and columns that changed since the last
+// time; and when many keys wait (a long paste),
 // the program reads them in slices of a few tens of milliseconds, the
 // picture painted and a frame of the browser's let through after each.
 //
@@ -31,20 +32,22 @@
 
 #include <sys/stat.h>  // umask
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
 // The page's side: functions it sets on Module (see page.js).
-// The picture as the canvas takes it: RGBA bytes, `width` x `height`.
-EM_JS(void, page_present, (const std::uint32_t* rgba, int width, int height), {
-    Module.cataloguePresent(new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba,
-                                                                width * height * 4),
-                                          width, height));
+// The picture as the canvas takes it: RGBA bytes, 640 x 480 of them, of
+// which the rectangle at (`left`, `top`), `width` x `height`, changed.
+EM_JS(void, page_present, (const std::uint32_t* rgba, int left, int top, int width, int height), {
+    Module.cataloguePresent(new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, 640 * 480 * 4),
+                                          640, 480), left, top, width, height);
 });
 EM_JS(void, page_message, (const char* text), { Module.catalogueMessage(UTF8ToString(text)); });
 // Texts of the screen as code page 866 bytes, which the page decodes.
@@ -309,31 +312,86 @@ private:
         return handed_;
     }
 
-    // Colour numbers through the palette into RGBA words (little-endian:
-    // red in the lowest byte), here rather than in the page's script, which
-    // runs slower while it starts. Only a changed picture, and none while a
-    // replay's keys are still to be read. The screen's version is never 0
-    // (the surface starts cleared), so the first wait presents too.
+    // The rectangle of the picture that differs from what the page was
+    // last given (all of it the first time and after a palette change),
+    // through the palette into RGBA words (little-endian: red in the lowest
+    // byte), here rather than in the page's script, which runs slower while
+    // it starts: a key redraws a few letters, not 307,200 pixels. Only a
+    // changed picture, and none while a replay's keys are still to be read.
+    // The screen's version is never 0 (the surface starts cleared), so the
+    // first wait presents too.
     void present(const gfx::Surface& screen)
     {
         if (screen.version() == presented_ || replay_left_ > 0)
             return;
         presented_ = screen.version();
+        const bool all = !shown_valid_ || screen.palette() != shown_palette_;
+        shown_valid_ = true;
+        shown_palette_ = screen.palette();
+        const std::uint8_t* from = screen.pixels().data();
+        constexpr int width = gfx::screen_width;
+        gfx::Rect changed{width, gfx::screen_height, -1, -1};
+        for (int y = 0; y < gfx::screen_height; ++y) {
+            const std::uint8_t* want = from + y * width;
+            std::uint8_t* row = shown_.get() + y * width;
+            if (all) {
+                changed = {0, 0, width - 1, gfx::screen_height - 1};
+                break;
+            }
+            int left = 0;
+            while (left < width && row[left] == want[left])
+                ++left;
+            if (left == width)
+                continue;
+            int right = width - 1;
+            while (row[right] == want[right])
+                --right;
+            changed = {std::min(changed.left, left), std::min(changed.top, y),
+                       std::max(changed.right, right), y};
+        }
+        if (changed.empty())
+            return;
         std::array<std::uint32_t, gfx::colour_count> words;
         for (std::size_t i = 0; i < words.size(); ++i) {
             const gfx::Rgb colour = screen.palette()[i];
             words[i] = 0xff000000u | std::uint32_t{colour.b} << 16 | std::uint32_t{colour.g} << 8 |
                        colour.r;
         }
-        const auto pixels = screen.pixels();
-        for (std::size_t i = 0; i < pixels.size(); ++i)
-            rgba_[i] = words[pixels[i] & (gfx::colour_count - 1)];
-        page_present(rgba_.get(), gfx::screen_width, gfx::screen_height);
+        const int across = changed.right - changed.left + 1;
+        for (int y = changed.top; y <= changed.bottom; ++y) {
+            const std::size_t at = std::size_t(y) * width + changed.left;
+            std::memcpy(shown_.get() + at, from + at, across);
+            convert(from + at, rgba_.get() + at, across, words);
+        }
+        page_present(rgba_.get(), changed.left, changed.top, across,
+                     changed.bottom - changed.top + 1);
     }
 
-    // Written whole before each present: left unset, not cleared (a megabyte
-    // on the way to the first frame).
+    // Eight pixels a step, read as one word: the first present, all of the
+    // picture, runs before the browser has optimized the program's code,
+    // where each instruction counts.
+    static void convert(const std::uint8_t* from, std::uint32_t* to, int count,
+                        const std::array<std::uint32_t, gfx::colour_count>& words)
+    {
+        constexpr std::uint64_t mask = gfx::colour_count - 1;
+        int i = 0;
+        for (; i + 8 <= count; i += 8) {
+            std::uint64_t eight;
+            std::memcpy(&eight, from + i, sizeof eight);
+            for (int k = 0; k < 8; ++k)
+                to[i + k] = words[(eight >> (8 * k)) & mask];
+        }
+        for (; i < count; ++i)
+            to[i] = words[from[i] & mask];
+    }
+
+    // What the page was given: colour numbers and RGBA. Left unset, not
+    // cleared (a megabyte on the way to the first frame): the first present
+    // writes them whole.
+    std::unique_ptr<std::uint8_t[]> shown_{new std::uint8_t[gfx::screen_width * gfx::screen_height]};
     std::unique_ptr<std::uint32_t[]> rgba_{new std::uint32_t[gfx::screen_width * gfx::screen_height]};
+    gfx::Palette shown_palette_{};
+    bool shown_valid_ = false;
     KeyQueue keys_;
     std::uint64_t presented_ = 0;
     double slice_started_ = 0;

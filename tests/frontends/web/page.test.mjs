@@ -3,7 +3,7 @@
 // to the native program with --keys.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { difference, downloadSaved, openProgram, pageAndBrowser, pageFileUrl, phone, runNative,
+import { canvasRgb, difference, downloadSaved, openProgram, pageAndBrowser, pageFileUrl, phone, runNative,
          screenRgb, sessionCodes, settled, typeSession } from './support.mjs';
 
 const web = pageAndBrowser();
@@ -343,6 +343,13 @@ test('a waiting page runs nothing and repaints only a changed picture', async ()
       watch(window, 'setInterval');
       watch(window, 'requestAnimationFrame');
       watch(CanvasRenderingContext2D.prototype, 'putImageData');
+      // The rectangle each put gives the canvas.
+      window.puts = [];
+      const put = CanvasRenderingContext2D.prototype.putImageData;
+      CanvasRenderingContext2D.prototype.putImageData = function (image, x, y, ...rect) {
+        window.puts.push(rect.length === 4 ? rect : [0, 0, image.width, image.height]);
+        return put.call(this, image, x, y, ...rect);
+      };
     });
     // Waiting: no timer, no frame callback, no painting.
     await new Promise(done => setTimeout(done, 1500));
@@ -353,8 +360,39 @@ test('a waiting page runs nothing and repaints only a changed picture', async ()
     // N changes the picture: it is painted, once.
     await typeSession(page, [type('n')]);
     assert.deepEqual(await page.evaluate(() => window.activity), ['putImageData']);
+    // A letter typed changes its cell and the cursor's: only they are put.
+    await typeSession(page, [type('7')]);
+    const [, , across, down] = (await page.evaluate(() => window.puts)).at(-1);
+    assert.ok(across <= 24 && down <= 16, `a letter typed put ${across} x ${down} pixels`);
   } finally {
     await context.close();
+  }
+});
+
+test('a picture drawn piece by piece is the picture drawn whole, at any size', async () => {
+  const steps = [type('n'), ...fields(['1', 'Молоко', '12', '+4', 'Завод', '5']),
+                 type('n'), ...fields(['2', 'Apple pie', '10', '5', 'Farm', '-2']),
+                 type('q'), type('d'), ...fields(['1']), type('z')];
+  // Enlarged and smoothed down, smoothed down, block for block.
+  for (const viewport of [{ width: 1100, height: 700 }, { width: 500, height: 700 },
+                          { width: 1552, height: 960 }]) {
+    const { context, page } = await openProgram(web.browser, web.server.url, viewport);
+    try {
+      await typeSession(page, steps);
+      const pieces = await canvasRgb(page);
+      // A new size and back: the canvas is drawn again, whole.
+      for (const size of [{ width: viewport.width - 50, height: viewport.height }, viewport]) {
+        await page.setViewportSize(size);
+        for (let frame = 0; frame < 2; ++frame)
+          await page.evaluate(() => new Promise(go => requestAnimationFrame(() => setTimeout(go))));
+      }
+      const whole = await canvasRgb(page);
+      assert.equal(whole.width, pieces.width, 'back at the same size');
+      assert.equal(difference(pieces, whole), null,
+                   `${pieces.width} x ${pieces.height} at ${viewport.width} x ${viewport.height}`);
+    } finally {
+      await context.close();
+    }
   }
 });
 
