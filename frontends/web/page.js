@@ -52,24 +52,10 @@
   if (typeof WebAssembly !== 'object')
     cannotStart(noWebAssembly);
 
-  // Code page 866, the program's character set, from the browser's own
-  // table: the byte of each character it has. The printable ASCII characters
-  // are themselves; control characters are keys, not text, and give nothing.
-  // Indexed by UTF-16 unit, 0 for none: every character code page 866 has is
-  // one unit (so half of a pair gives nothing either).
-  let cp866 = null;
-  const byteOf = new Uint8Array(0x10000);
-  try {
-    cp866 = new TextDecoder('ibm866');
-    for (let byte = 0x20; byte < 0x7f; ++byte)
-      byteOf[byte] = byte;
-    const upper = cp866.decode(Uint8Array.from({ length: 128 }, (_, i) => 0x80 + i));
-    for (let i = 0; i < upper.length; ++i)
-      byteOf[upper.charCodeAt(i)] = 0x80 + i;
-  } catch (error) {
-    cannotStart('this browser has no code page 866 (' + error.message + ').');
-  }
-  const text = bytes => (cp866 ? cp866.decode(bytes) : '');
+  // Text goes to the program as UTF-8 and comes back as UTF-8: code page 866
+  // is the program's business (its own table, the one its paste uses).
+  const utf8 = new TextEncoder();
+  const fromUtf8 = new TextDecoder();
 
   // ---- The screen: the program's 640 x 480 picture, and the canvas that
   // shows it as large as the stage allows, every device pixel drawn. The
@@ -207,30 +193,19 @@
       Module.catalogueHanded = null;
     }
   }
-  // Code page 866 bytes of the characters that have one.
-  function bytesOf(typed) {
-    const bytes = new Uint8Array(typed.length);
-    let count = 0;
-    for (let i = 0; i < typed.length; ++i) {
-      const byte = byteOf[typed.charCodeAt(i)];
-      if (byte !== 0)
-        bytes[count++] = byte;
-    }
-    return bytes.subarray(0, count);
-  }
   // `erased` characters taken back from the field, then `typed`; `keysText`
   // when it is the text of the key just pressed.
   function giveText(typed, erased = 0, keysText = false) {
     if (!running)
       return;
-    const bytes = bytesOf(typed ?? '');
+    const bytes = utf8.encode(typed ?? '');
     if (bytes.length > 0 || erased > 0)
       hand(bytes, () => Module._catalogue_text(held, erased, bytes.length, keysText ? 1 : 0));
   }
   // A text pasted or dropped, typed as the program decides when it gets to it.
   function paste(text) {
     if (running && text)
-      hand(new TextEncoder().encode(text), bytes => Module._catalogue_paste(bytes.length));
+      hand(utf8.encode(text), bytes => Module._catalogue_paste(bytes.length));
   }
   function giveKey(code) {
     if (running)
@@ -563,16 +538,15 @@
       message.hidden = shown === '';
       document.title = shown === '' ? 'catalogue' : 'catalogue - ' + shown;
     },
-    catalogueShowPrompt(bytes) {
-      const prompt = text(bytes);
+    catalogueShowPrompt(prompt) {
       // A live region speaks what changes in it: a prompt that comes again
       // is spoken again as it is written anew.
       spoken.textContent = '';
       spoken.textContent = prompt;
       keys.setAttribute('aria-label', prompt || 'Command keys');
     },
-    catalogueShowTyped(bytes) {
-      line = text(bytes);
+    catalogueShowTyped(typed) {
+      line = typed;
       typedShown.textContent = line;
       showLine();
     },
@@ -583,7 +557,7 @@
         const row = document.createElement('tr');
         for (let column = 0; column < 6 && at < fields.length; ++column) {
           const cell = document.createElement('td');
-          cell.textContent = text(fields.subarray(at + 1, at + 1 + fields[at]));
+          cell.textContent = fromUtf8.decode(fields.subarray(at + 1, at + 1 + fields[at]));
           at += 1 + fields[at];
           row.append(cell);
         }

@@ -3,9 +3,10 @@
 // keyboard and input events, which the page (page.js) hands to the functions
 // exported below, one call an event: they translate the event (with the
 // window's translation of keys to codes) and queue its codes in the one key
-// queue the program reads. Typed text arrives already in code page 866,
-// converted by the page with the browser's own table (so the C library's
-// converter, and its tables, stay out of the page).
+// queue the program reads. Typed text arrives as UTF-8 and becomes code page
+// 866 here, by the program's own table (unicode_text), as a paste does in
+// the window and the page; the screen's texts go back to the page as UTF-8,
+// by the same table.
 //
 // Waiting for a key suspends the program (the build links with ASYNCIFY):
 // wait_key awaits a promise that the next key resolves, so the page does
@@ -25,6 +26,7 @@
 #include "frontends/interactive.hpp"
 #include "frontends/key_queue.hpp"
 #include "frontends/text_form.hpp"
+#include "frontends/unicode_text.hpp"
 #include "frontends/web/web_keys.hpp"
 
 #include <emscripten/em_js.h>
@@ -50,12 +52,12 @@ EM_JS(void, page_present, (const std::uint32_t* rgba, int left, int top, int wid
                                           640, 480), left, top, width, height);
 });
 EM_JS(void, page_message, (const char* text), { Module.catalogueMessage(UTF8ToString(text)); });
-// Texts of the screen as code page 866 bytes, which the page decodes.
-EM_JS(void, page_prompt, (const char* bytes, int count), {
-    Module.catalogueShowPrompt(HEAPU8.subarray(bytes, bytes + count));
+// Texts of the screen, as UTF-8.
+EM_JS(void, page_prompt, (const char* text, int length), {
+    Module.catalogueShowPrompt(UTF8ToString(text, length));
 });
-EM_JS(void, page_typed, (const char* bytes, int count), {
-    Module.catalogueShowTyped(HEAPU8.subarray(bytes, bytes + count));
+EM_JS(void, page_typed, (const char* text, int length), {
+    Module.catalogueShowTyped(UTF8ToString(text, length));
 });
 EM_JS(void, page_table, (const char* fields, int count), {
     Module.catalogueShowTable(HEAPU8.subarray(fields, fields + count));
@@ -173,18 +175,20 @@ public:
     void show_prompt(std::string_view prompt) override
     {
         keys_.prompt_shown(!prompt.empty());
-        page_prompt(prompt.data(), static_cast<int>(prompt.size()));
+        const std::string& text = as_utf8(prompt);
+        page_prompt(text.data(), static_cast<int>(text.size()));
         if (prompt.empty())
             page_typed("", 0);
     }
 
     void show_typed(std::string_view line) override
     {
-        page_typed(line.data(), static_cast<int>(line.size()));
+        const std::string& text = as_utf8(line);
+        page_typed(text.data(), static_cast<int>(text.size()));
     }
 
-    // Each field as its length in one byte, then its bytes: the page needs
-    // no separator that a field could hold.
+    // Each field in UTF-8, its length in one byte first: the page needs no
+    // separator that a field could hold.
     void show_table(std::span<const gfx::RowText> rows) override
     {
         entries_ = static_cast<int>(rows.size());
@@ -193,8 +197,10 @@ public:
         table_.clear();
         for (const gfx::RowText& row : rows)
             for (std::string_view field : row.fields) {
-                table_.push_back(static_cast<char>(field.size() < 255 ? field.size() : 255));
-                table_.append(field.substr(0, 255));
+                const std::string& text = as_utf8(field);
+                const std::size_t length = std::min<std::size_t>(text.size(), 255);
+                table_.push_back(static_cast<char>(length));
+                table_.append(text, 0, length);
             }
         page_table(table_.data(), static_cast<int>(table_.size()));
     }
@@ -216,18 +222,32 @@ public:
             page_key_ready();
     }
 
-    // `backspaces` Backspaces, then the `count` bytes of text the page hands
-    // over; one byte that is the latest keydown's own text carries the place
-    // of its key.
+    // `backspaces` Backspaces, then the `count` bytes of UTF-8 text the page
+    // hands over, in code page 866 by the table a paste goes through (é
+    // becomes e, what has no letter "?"); control characters are keys, not
+    // text. A character of the code page's own is a key as typed; one that
+    // became another only inside a prompt, so that no letter taken from an
+    // accented one works a command (š is no S). One character that is the
+    // latest keydown's own text carries the place of its key.
     void give_text(int backspaces, int count, bool keys_text)
     {
         for (int i = 0; i < backspaces; ++i)
             keys_.push_key(8);
         const std::span<const std::uint8_t> bytes = handed(count);
-        const char place = keys_text && bytes.size() == 1 ? key_place_ : 0;
-        for (std::uint8_t byte : bytes)
+        const std::string text = nfc(clean_utf8({reinterpret_cast<const char*>(bytes.data()),
+                                                 bytes.size()}));
+        typed_.clear();
+        for (std::size_t at = 0; at < text.size();) {
+            const char32_t character = next_character(text, at);
+            bool replaced = false;
+            const std::uint8_t byte = cp866_byte(character, replaced);
+            if (character >= 0x20 && (own_character(byte, character) || keys_.prompt_waiting()))
+                typed_.push_back(byte);
+        }
+        const char place = keys_text && typed_.size() == 1 ? key_place_ : 0;
+        for (std::uint8_t byte : typed_)
             keys_.push_key(byte, place);
-        if (backspaces > 0 || count > 0)
+        if (backspaces > 0 || !typed_.empty())
             page_key_ready();
     }
 
@@ -297,6 +317,24 @@ public:
     }
 
 private:
+    // Whether `byte` is `character` itself, not its base letter or "?".
+    static bool own_character(std::uint8_t byte, char32_t character)
+    {
+        std::string back;
+        append_cp866_as_utf8(byte, back);
+        std::size_t at = 0;
+        return next_character(back, at) == character;
+    }
+
+    // Code page 866 text of the screen as UTF-8, in one buffer reused.
+    const std::string& as_utf8(std::string_view cp866)
+    {
+        utf8_.clear();
+        for (char byte : cp866)
+            append_cp866_as_utf8(static_cast<std::uint8_t>(byte), utf8_);
+        return utf8_;
+    }
+
     void start_slice()
     {
         slice_started_ = emscripten_get_now();
@@ -407,6 +445,8 @@ private:
     std::string message_;
     bool message_shown_ = false;
     std::string table_;
+    std::string utf8_;                 // as_utf8's
+    std::vector<std::uint8_t> typed_;  // give_text's
 };
 
 DomModifiers modifiers(int bits)
@@ -462,8 +502,8 @@ EMSCRIPTEN_KEEPALIVE int catalogue_keydown(int held, int repeat)
 }
 
 // Text typed while `held` (an input event, an input method's word): first
-// `backspaces` characters taken back from the field, then `count` code page
-// 866 bytes, which the page hands over. The text is left out where the
+// `backspaces` characters taken back from the field, then `count` bytes of
+// UTF-8, which the page hands over. The text is left out where the
 // modifiers make it no text (Alt+letter). `keys_text`: the text is the
 // latest keydown's key's own (so a command letter in any layout).
 EMSCRIPTEN_KEEPALIVE void catalogue_text(int held, int backspaces, int count, int keys_text)

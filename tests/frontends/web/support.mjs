@@ -130,8 +130,9 @@ export async function storedJournal(page, which = 'current') {
   return { entries, ended: ended === 1, codes: Buffer.from(value.slice(at + 1), 'latin1') };
 }
 
-// The code page 866 byte of each character of `text`: ASCII as it is, the
-// Russian letters and some others from the code page's table.
+// The code page 866 byte of each character of `text` typed inside a prompt:
+// ASCII as it is, the Russian letters and some others from the code page's
+// table; any other character its base letter's byte (é as e), else "?".
 const others = { '░': 0xb0, '▒': 0xb1, '│': 0xb3, '┼': 0xc5, '═': 0xcd, 'Є': 0xf2, 'ї': 0xf5,
                  'Ў': 0xf6, '°': 0xf8, '·': 0xfa, '√': 0xfb, '№': 0xfc, '¤': 0xfd, '■': 0xfe };
 export function cp866(text) {
@@ -147,7 +148,8 @@ export function cp866(text) {
     else if (lower.includes(ch)) bytes.push(0xe0 + lower.indexOf(ch) - 16);
     else if (ch === 'Ё') bytes.push(0xf0);
     else if (ch === 'ё') bytes.push(0xf1);
-    // anything else has no byte and gives no key
+    else if (ch.normalize('NFD')[0] !== ch) bytes.push(...cp866(ch.normalize('NFD')[0]));
+    else bytes.push(0x3f);
   }
   return bytes;
 }

@@ -169,3 +169,39 @@ test('on a Russian layout the command keys work, and the same keys type Cyrillic
     await context.close();
   }
 });
+
+// Characters code page 866 has (ё, №), has only without an accent (é),
+// and has not (« € and a CJK one).
+const others = 'éё№«€中';
+
+test('typed and pasted, any character becomes the byte the native program\'s paste gives it',
+     async () => {
+  const { context, page, errors } = await openWithClipboard();
+  try {
+    // Typed into the name, pasted into the maker; at the menu é and a
+    // Czech š (on its own key, 3) give nothing: š is no S, nothing is saved.
+    await page.evaluate(text => navigator.clipboard.writeText(text), others);
+    const cdp = await context.newCDPSession(page);
+    for (const [letter, code] of [['é', 'Digit2'], ['š', 'Digit3']]) {
+      const key = { key: letter, code, text: letter, unmodifiedText: letter };
+      await cdp.send('Input.dispatchKeyEvent', { type: 'keyDown', ...key });
+      await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', ...key });
+    }
+    await settled(page);
+    assert.equal(await page.isVisible('#download'), false, 'nothing was saved');
+    await typeSession(page, [type('n'), type('1'), press('Enter')]);
+    for (const character of others)
+      await page.keyboard.type(character);
+    await typeSession(page, [press('Enter'), type('1'), press('Enter'), type('2'), press('Enter')]);
+    await page.keyboard.press('Control+v');
+    await typeSession(page, [press('Enter'), type('3'), press('Enter'), type('s')]);
+    const native = runNative(Buffer.from('s'), `1\t${others}\t1\t2\t${others}\t3\n`);
+    assert.deepEqual(await downloadSaved(page), native.data);
+    // In code page 866: e, ё, №, then "?" for each of the others.
+    assert.ok(native.data.includes(Buffer.from([0x65, 0xf1, 0xfc, 0x3f, 0x3f, 0x3f])));
+    assert.deepEqual((await storedJournal(page)).codes.subarray(0, 3), Buffer.from('n1\r'));
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+  }
+});
