@@ -5,13 +5,16 @@
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { createRequire } from 'node:module';
-import { join } from 'node:path';
+import { readFileSync } from 'node:fs';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { test } from 'node:test';
 import AxeBuilder from '@axe-core/playwright';
 import { openProgram, pageAndBrowser, pageDir, phone, settled, typeSession } from './support.mjs';
 
 const web = pageAndBrowser();
 const require = createRequire(import.meta.url);
+const here = dirname(fileURLToPath(import.meta.url));
 
 const desktop = [{ width: 1366, height: 768 }, 1, {}];
 const type = text => ({ type: text });
@@ -30,7 +33,7 @@ const focused = page => page.evaluate(() => {
 const commandNames = ['N: add an entry', 'D: delete an entry', 'Q: sort by name', 'Y: sort by godn',
                       'F: sort by garant', 'S: save to data.dat', 'X: leave'];
 // The page's own controls after them, as a fresh page has them.
-const pageControls = ['Download as a spreadsheet', 'Open a spreadsheet…', 'Copy table'];
+const pageControls = ['Download as a spreadsheet', 'Open a spreadsheet…', 'Copy table', 'Licences'];
 const tabOrder = [...commandNames, ...pageControls];
 
 test('Tab and Shift+Tab go through the buttons in order and back into the key field', async () => {
@@ -50,7 +53,7 @@ test('Tab and Shift+Tab go through the buttons in order and back into the key fi
     }
     assert.deepEqual(backwards, [...tabOrder.slice(0, -1).reverse(), 'keys']);
     // Past the last control the focus leaves the page and comes back to the keys.
-    await page.getByRole('button', { name: pageControls.at(-1) }).focus();
+    await page.getByRole('link', { name: pageControls.at(-1) }).focus();
     await page.keyboard.press('Tab');
     await page.keyboard.press('Tab');
     assert.equal(await focused(page), 'keys');
@@ -114,6 +117,35 @@ test('axe-core finds no violation, on a desktop and on a phone, before and after
     } finally {
       await context.close();
     }
+  }
+});
+
+test('the page carries the notices of what is compiled into it, at its top and behind a link',
+     async () => {
+  const notices = readFileSync(join(here, '..', '..', '..', 'frontends', 'web', 'licences.txt'), 'utf8');
+  for (const holder of ['The catalogue developers', 'The Emscripten Authors', 'emmalloc',
+                        'Rich Felker', 'Unicode, Inc.', 'MIT License'])
+    assert.ok(notices.includes(holder), `licences.txt names ${holder}`);
+  const html = readFileSync(join(pageDir, 'index.html'), 'utf8');
+  // At the top, after only the character set (which must come in the first 1024 bytes).
+  assert.ok(html.startsWith('<!doctype html>\n<html lang="en">\n<head>\n<meta charset="utf-8">\n' +
+                            `<!--\n${notices}-->\n`), 'the comment at the top');
+  const { context, page, errors } = await openProgram(web.browser, web.server.url, ...desktop);
+  try {
+    const fetched = [];
+    page.on('request', request => fetched.push(request.url()));
+    assert.equal(await page.isVisible('#licences'), false);
+    await page.click('text=Licences');
+    assert.equal(await page.isVisible('#licences'), true);
+    assert.equal(await page.textContent('#licences pre'), notices);
+    const { violations } = await new AxeBuilder({ page }).analyze();
+    assert.deepEqual(violations.map(v => v.id), []);
+    await page.click('#licences >> text=Close');
+    assert.equal(await page.isVisible('#licences'), false);
+    assert.deepEqual(fetched, [], 'nothing fetched');
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
   }
 });
 
