@@ -391,63 +391,110 @@
 
   // ---- The journal: the codes the program read this session, kept in the
   // browser's storage after each batch of keys it read, so that a session
-  // lost to X, a closed tab or a crash can be brought back. Two are kept:
-  // this session's, and the previous one, which a new page replaces with
-  // the last session's only when that one ended with entries (a page opened
-  // and closed again takes nothing away). Stored as "ENTRIES,ENDED;" and the
-  // codes, one character a code.
-  const journalName = 'catalogue.journal';
-  const previousName = 'catalogue.previous-journal';
+  // lost to X, a closed tab or a crash can be brought back. Each page's
+  // session keeps its own (two tabs never share one), named by when it
+  // started; ten are kept, and whatever its age the newest other one whose
+  // table had entries, which a new page offers to bring back. Nothing is
+  // removed before this session's journal is stored, and never the one
+  // offered: storage too full for this session's keeps the older one. Stored
+  // as "ENTRIES,ENDED;" and the codes, one character a code. (An earlier
+  // page's two journals, catalogue.journal and catalogue.previous-journal,
+  // count as older than any.)
+  const journalPrefix = 'catalogue.journal.';
+  const earlierNames = ['catalogue.journal', 'catalogue.previous-journal'];
+  const journalsKept = 10;
+  const ownName = journalPrefix + Date.now() + '.' + Math.random().toString(36).slice(2, 8);
   const bringBackName = 'catalogue.bring-back';  // sessionStorage: bring back at the start
   const bringBack = byId('bring-back');
   const storageNote = byId('storage');
   const session = { entries: 0, ended: false, codes: '' };
-  let previous = null;  // the session a bring-back replays
+  let previous = null;  // the session a bring-back replays: the newest other with entries
   let tookOver = false;
   let readKeys = false;  // the program has read a key of its own
+  let pruned = false;
 
-  // Storage that is full or refused is said once.
+  // Storage that is full or refused is said once, with what is kept.
   function withStorage(use, kind = 'localStorage') {
     try {
       return use(window[kind]);
     } catch (error) {
       if (storageNote.hidden) {
+        const full = error.name === 'QuotaExceededError';
         storageNote.textContent = 'Cannot keep the journal (' +
-          (error.name === 'QuotaExceededError' ? 'the browser\'s storage is full'
-            : 'the browser refuses its storage: ' + error.message) + ')';
+          (full ? 'the browser\'s storage is full'
+            : 'the browser refuses its storage: ' + error.message) + ')' +
+          (full && previous ? '; the last session\'s ' + entriesText(previous.entries) +
+                              ' are kept, not this one\'s' : '');
         storageNote.hidden = false;
       }
       return null;
     }
   }
+  const entriesText = entries => entries + (entries === 1 ? ' entry' : ' entries');
   const stored = journal => `${journal.entries},${journal.ended ? 1 : 0};${journal.codes}`;
   function parsed(value) {
     const at = value ? value.indexOf(';') : -1;
     const [entries, ended] = at < 0 ? [] : value.slice(0, at).split(',').map(Number);
-    return entries > 0 ? { entries, ended: ended === 1, codes: value.slice(at + 1) } : null;
+    return entries >= 0 ? { entries, ended: ended === 1, codes: value.slice(at + 1) } : null;
+  }
+  // The other sessions' journals, newest first: { name, journal }.
+  function otherJournals(store) {
+    const found = [];
+    for (let i = 0; i < store.length; ++i) {
+      const name = store.key(i);
+      const earlier = earlierNames.indexOf(name);
+      const started = name.startsWith(journalPrefix) ? Number(name.split('.')[2])
+        : earlier >= 0 ? -1 - earlier : NaN;
+      if (name !== ownName && !Number.isNaN(started)) {
+        const journal = parsed(store.getItem(name));
+        if (journal)
+          found.push({ name, started, journal });
+      }
+    }
+    return found.sort((a, b) => b.started - a.started);
+  }
+  // Those that may go to make room: all but the newest with entries.
+  function removable(store) {
+    const others = otherJournals(store);
+    const offered = others.find(other => other.journal.entries > 0);
+    return others.filter(other => other !== offered);
   }
   function takeOver() {
     if (tookOver)
       return;
     tookOver = true;
     withStorage(store => {
-      const value = store.getItem(journalName);
-      const last = parsed(value);
-      if (last) {
-        previous = last;
-        store.removeItem(previousName);  // room for the one that replaces it
-        store.setItem(previousName, value);
-      } else {
-        previous = parsed(store.getItem(previousName));
+      previous = otherJournals(store).find(other => other.journal.entries > 0)?.journal ?? null;
+    });
+  }
+  // This session's journal, stored; room made, if need be, from the oldest
+  // that may go. Once stored, the journals past the ten kept go.
+  function keep() {
+    withStorage(store => {
+      for (const value = stored(session); ;) {
+        try {
+          store.setItem(ownName, value);
+          break;
+        } catch (error) {
+          const room = error.name === 'QuotaExceededError' && removable(store).pop();
+          if (!room)
+            throw error;
+          store.removeItem(room.name);
+        }
       }
-      store.removeItem(journalName);
+      if (!pruned) {
+        pruned = true;
+        const others = removable(store);
+        const kept = journalsKept - 1 - (others.length < otherJournals(store).length ? 1 : 0);
+        for (const other of others.slice(kept))
+          store.removeItem(other.name);
+      }
     });
   }
   function offer(journal) {
     bringBack.hidden = !journal;
     if (journal)
-      bringBack.textContent = 'Bring back the last session (' + journal.entries +
-                              (journal.entries === 1 ? ' entry)' : ' entries)');
+      bringBack.textContent = 'Bring back the last session (' + entriesText(journal.entries) + ')';
   }
   // Replays `journal` as the program's first keys: up to, not including,
   // the X that ended it.
@@ -474,7 +521,7 @@
         offer(null);
       }
       if (session.codes.length > 0)
-        withStorage(store => store.setItem(journalName, stored(session)));
+        keep();
     },
     // Once the page is up: the previous session, offered while the program
     // has read nothing, or brought back at once when asked before a reload.

@@ -118,16 +118,27 @@ export async function settled(page) {
   await page.evaluate(() => window.Module.whenWaiting());
 }
 
-// The page's journals in the browser's storage: this session's (`current`)
-// or the one before (`previous`), as { entries, ended, codes } or null.
-export async function storedJournal(page, which = 'current') {
-  const name = which === 'current' ? 'catalogue.journal' : 'catalogue.previous-journal';
-  const value = await page.evaluate(key => localStorage.getItem(key), name);
-  if (value === null)
+// The page's journals in the browser's storage, newest first (by the time
+// each session started, in its name): { name, entries, ended, codes }.
+export async function storedJournals(page) {
+  const found = await page.evaluate(() => Object.keys(localStorage)
+    .filter(name => name.startsWith('catalogue.journal.'))
+    .map(name => [name, localStorage.getItem(name)]));
+  return found.map(([name, value]) => {
+    const at = value.indexOf(';');
+    const [entries, ended] = value.slice(0, at).split(',').map(Number);
+    return { name, entries, ended: ended === 1, codes: Buffer.from(value.slice(at + 1), 'latin1') };
+  }).sort((a, b) => Number(b.name.split('.')[2]) - Number(a.name.split('.')[2]));
+}
+
+// The journal of the newest session, the page's own once it has read a key,
+// as { entries, ended, codes }, or null.
+export async function storedJournal(page) {
+  const [newest] = await storedJournals(page);
+  if (!newest)
     return null;
-  const at = value.indexOf(';');
-  const [entries, ended] = value.slice(0, at).split(',').map(Number);
-  return { entries, ended: ended === 1, codes: Buffer.from(value.slice(at + 1), 'latin1') };
+  const { entries, ended, codes } = newest;
+  return { entries, ended, codes };
 }
 
 // The code page 866 byte of each character of `text` typed inside a prompt:
