@@ -119,21 +119,24 @@
     screen.restore();
   }
 
-  // The largest size with the screen's proportions that fits the stage, in
-  // whole device pixels, and at whole device pixels from the stage's corner
-  // (the page's): one canvas pixel on each device pixel.
+  // The largest size with the screen's proportions that fits the stage with
+  // room for the focus ring round it (page.css), in whole device pixels, and
+  // at whole device pixels from the stage's corner (the page's): one canvas
+  // pixel on each device pixel.
+  const ringWidth = 4;  // CSS pixels: 3 and 1 between it and the picture
   let across = 0;
   let down = 0;
   function fit() {
     const ratio = window.devicePixelRatio || 1;
     const box = stage.getBoundingClientRect();
-    across = Math.round(box.width * ratio);
-    down = Math.round(box.height * ratio);
+    const room = Math.ceil(ringWidth * ratio);
+    across = Math.max(1, Math.floor(box.width * ratio + 1e-6) - 2 * room);
+    down = Math.max(1, Math.floor(box.height * ratio + 1e-6) - 2 * room);
     const [w, h] = fittedSize();
     canvas.style.width = (w / ratio) + 'px';
     canvas.style.height = (h / ratio) + 'px';
-    canvas.style.marginLeft = (Math.floor((across - w) / 2) / ratio) + 'px';
-    canvas.style.marginTop = (Math.floor((down - h) / 2) / ratio) + 'px';
+    canvas.style.marginLeft = ((room + Math.floor((across - w) / 2)) / ratio) + 'px';
+    canvas.style.marginTop = ((room + Math.floor((down - h) / 2)) / ratio) + 'px';
     if (!fitted) {
       fitted = true;
       sharpenSoon();

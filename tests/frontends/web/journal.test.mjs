@@ -120,7 +120,7 @@ test('storage that is full or refused is said once, and the program goes on', as
       });
     }, /^Cannot keep the journal \(the browser refuses its storage: Access is denied/],
   ]) {
-    const context = await web.browser.newContext({ viewport: { width: 1000, height: 480 } });
+    const context = await web.browser.newContext({ viewport: { width: 1000, height: 488 } });
     try {
       const page = await context.newPage();
       await page.addInitScript(breakIt);
@@ -151,7 +151,7 @@ async function plant(page, journals) {
 const storedNames = async page => (await storedJournals(page)).map(journal => journal.name);
 
 test('each tab keeps its own journal; ten are kept, and always the newest with entries', async () => {
-  const context = await web.browser.newContext({ viewport: { width: 1000, height: 480 } });
+  const context = await web.browser.newContext({ viewport: { width: 1000, height: 488 } });
   try {
     // Two tabs at once: each journal holds its own tab's keys only.
     const [one, two] = [await context.newPage(), await context.newPage()];
@@ -203,7 +203,7 @@ test('near the storage quota an earlier session stays stored until this one is',
     [[large], 'Cannot keep the journal (the browser\'s storage is full); ' +
               'the last session\'s 12 entries are kept, not this one\'s'],
     [[large, small], null]]) {
-    const context = await web.browser.newContext({ viewport: { width: 1000, height: 480 } });
+    const context = await web.browser.newContext({ viewport: { width: 1000, height: 488 } });
     try {
       const page = await context.newPage();
       await page.goto(web.server.url);

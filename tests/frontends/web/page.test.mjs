@@ -285,8 +285,8 @@ test('the canvas fits any viewport, sharp, with the screen\'s proportions', asyn
   const steps = [type('n'), ...fields(['1', 'Молоко', '12', '+4', 'Завод', '5'])];
   const native = runNative(sessionCodes(steps)).rgb;
   // Viewport, device pixels per CSS pixel, touch.
-  for (const [viewport, ratio, device] of [[{ width: 1000, height: 480 }, 1, {}],
-                                           [{ width: 1000, height: 480 }, 2, {}],
+  for (const [viewport, ratio, device] of [[{ width: 1000, height: 488 }, 1, {}],
+                                           [{ width: 1000, height: 484 }, 2, {}],
                                            [{ width: 1200, height: 800 }, 1.25, {}],
                                            [{ width: 1700, height: 1100 }, 1, {}],
                                            [{ width: 500, height: 700 }, 1, {}],
@@ -304,10 +304,13 @@ test('the canvas fits any viewport, sharp, with the screen\'s proportions', asyn
                 Math.round(box.height * ratio) === backing.height,
                 `${backing.width} x ${backing.height} for ${box.width} x ${box.height} ${where}`);
       assert.ok(Math.abs(backing.width * 3 - backing.height * 4) <= 4, `proportions ${where}`);
-      // Inside the viewport, as large as the stage allows, no sideways scrolling.
+      // Inside the viewport, as large as the stage allows with the focus
+      // ring's room round it (4 pixels, a device pixel more when rounded),
+      // no sideways scrolling.
       assert.ok(box.x >= 0 && box.y >= 0 && box.x + box.width <= shown.viewportWidth + 0.01 &&
                 box.y + box.height <= shown.viewportHeight + 0.01, `inside ${where}`);
-      assert.ok(shown.stage.width - box.width < 1 || shown.stage.height - box.height < 1,
+      const room = 2 * Math.ceil(4 * ratio) / ratio;
+      assert.ok(shown.stage.width - room - box.width < 1 || shown.stage.height - room - box.height < 1,
                 `the largest that fits ${where}`);
       assert.ok(shown.scrollWidth <= shown.viewportWidth, `no sideways scrolling ${where}`);
       // Sharp: every screen pixel's own colour where it is drawn; at a whole
@@ -375,7 +378,7 @@ test('a picture drawn piece by piece is the picture drawn whole, at any size', a
                  type('q'), type('d'), ...fields(['1']), type('z')];
   // Enlarged and smoothed down, smoothed down, block for block.
   for (const viewport of [{ width: 1100, height: 700 }, { width: 500, height: 700 },
-                          { width: 1552, height: 960 }]) {
+                          { width: 1560, height: 968 }]) {
     const { context, page } = await openProgram(web.browser, web.server.url, viewport);
     try {
       await typeSession(page, steps);

@@ -85,9 +85,10 @@ export function pageAndBrowser() {
 }
 
 // Opens the page and waits until the program waits for its first key. The
-// viewport shows the screen at exactly 640 x 480 CSS pixels unless given;
+// viewport shows the screen at exactly 640 x 480 CSS pixels unless given
+// (the stage holds it and the focus ring's 4 pixels round it);
 // `device` adds Playwright's context options (hasTouch, isMobile).
-export async function openProgram(browser, url, viewport = { width: 1000, height: 480 },
+export async function openProgram(browser, url, viewport = { width: 1000, height: 488 },
                                   deviceScaleFactor = 1, device = {}) {
   const context = await browser.newContext({ viewport, deviceScaleFactor, acceptDownloads: true,
                                              ...device });
@@ -267,6 +268,53 @@ export function paletteRgb(png) {
       const index = depth === 8 ? byte : (x & 1) ? byte & 15 : byte >> 4;
       palette.copy(rgb, (y * width + x) * 3, index * 3, index * 3 + 3);
     }
+  return { width, height, pixels: rgb };
+}
+
+// An 8-bit RGB or RGBA PNG (a browser's screenshot) as RGB bytes.
+export function truecolourRgb(png) {
+  let at = 8;
+  let width = 0, height = 0, channels = 0;
+  const idat = [];
+  while (at < png.length) {
+    const length = png.readUInt32BE(at);
+    const name = png.toString('latin1', at + 4, at + 8);
+    const body = png.subarray(at + 8, at + 8 + length);
+    if (name === 'IHDR') {
+      [width, height] = [body.readUInt32BE(0), body.readUInt32BE(4)];
+      if (body[8] !== 8 || (body[9] !== 2 && body[9] !== 6))
+        throw new Error(`not an 8-bit RGB or RGBA PNG (type ${body[9]}, depth ${body[8]})`);
+      channels = body[9] === 2 ? 3 : 4;
+    } else if (name === 'IDAT') {
+      idat.push(body);
+    }
+    at += 12 + length;
+  }
+  const raw = inflateSync(Buffer.concat(idat));
+  const stride = width * channels;
+  const rows = Buffer.alloc(stride * height);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)];
+    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    const out = rows.subarray(y * stride, (y + 1) * stride);
+    const above = y > 0 ? rows.subarray((y - 1) * stride, y * stride) : Buffer.alloc(stride);
+    for (let x = 0; x < stride; ++x) {
+      const a = x >= channels ? out[x - channels] : 0, b = above[x];
+      const c = x >= channels ? above[x - channels] : 0;
+      let predicted = 0;
+      if (filter === 1) predicted = a;
+      else if (filter === 2) predicted = b;
+      else if (filter === 3) predicted = (a + b) >> 1;
+      else if (filter === 4) {
+        const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+        predicted = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      }
+      out[x] = (line[x] + predicted) & 0xff;
+    }
+  }
+  const rgb = Buffer.alloc(width * height * 3);
+  for (let i = 0; i < width * height; ++i)
+    rows.copy(rgb, i * 3, i * channels, i * channels + 3);
   return { width, height, pixels: rgb };
 }
 
