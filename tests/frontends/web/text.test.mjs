@@ -3,6 +3,10 @@
 // and the command keys of a non-Latin layout. Each against the native
 // program: its --export for the same keys, its --import of the same text.
 import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { test } from 'node:test';
 import { assertSameAsNative, difference, downloadSaved, iconvCp866, openProgram, pageAndBrowser, runNative,
          screenRgb, sessionCodes, settled, storedJournal, typeSession } from './support.mjs';
@@ -202,6 +206,33 @@ test('typed and pasted, any character becomes the byte the native program\'s pas
     assert.deepEqual((await storedJournal(page)).codes.subarray(0, 3), Buffer.from('n1\r'));
     assert.deepEqual(errors, []);
   } finally {
+    await context.close();
+  }
+});
+
+test('printed, the page gives the table as text, every field, on one A4 page', async () => {
+  // 35 entries, each field as long as it can be.
+  const rows = Array.from({ length: 35 }, (_, i) => [String(i % 10), `Наименование товара ${i} длинное`,
+    `${i}д`, `${i} месяцев`, `Завод ${i} Юг`, `+${i}`].join('\t')).join('\n') + '\n';
+  const { context, page, errors } = await openWithClipboard();
+  const dir = mkdtempSync(join(tmpdir(), 'catalogue-print-'));
+  try {
+    await page.evaluate(text => navigator.clipboard.writeText(text), rows);
+    await page.keyboard.press('Control+v');
+    await settled(page);
+    const fields = await page.locator('#table-rows td').allTextContents();
+    assert.equal(fields.length, 35 * 6);
+    writeFileSync(join(dir, 'page.pdf'), await page.pdf({ format: 'A4' }));
+    const info = spawnSync('pdfinfo', [join(dir, 'page.pdf')], { encoding: 'utf8' });
+    assert.equal(info.error, undefined, `pdfinfo (Debian's poppler-utils) did not run: ${info.error}`);
+    assert.match(info.stdout, /^Pages:\s+1$/m);
+    assert.match(info.stdout, /^Page size:.* \(A4\)$/m);
+    const text = spawnSync('pdftotext', ['-layout', join(dir, 'page.pdf'), '-'], { encoding: 'utf8' }).stdout;
+    for (const field of ['Num', 'Temperature', ...fields.filter(field => field !== '')])
+      assert.ok(text.includes(field), `"${field}" is not in the printed text`);
+    assert.deepEqual(errors, []);
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
     await context.close();
   }
 });
