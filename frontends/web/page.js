@@ -353,7 +353,8 @@
   byId('download-tsv').addEventListener('click', event => {
     if (spreadsheetUrl)
       URL.revokeObjectURL(spreadsheetUrl);
-    spreadsheetUrl = URL.createObjectURL(new Blob([tableText()],
+    // With a byte-order mark, by which spreadsheets know UTF-8.
+    spreadsheetUrl = URL.createObjectURL(new Blob(['\ufeff', tableText()],
                                                   { type: 'text/tab-separated-values' }));
     event.currentTarget.href = spreadsheetUrl;
   });

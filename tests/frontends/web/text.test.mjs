@@ -48,14 +48,18 @@ test('the table is copied by Ctrl+C and by its button, and downloaded, as --expo
     await page.click('#copy');
     await page.waitForFunction(() => document.getElementById('message').textContent !== '');
     assert.equal(await clipboard(page), exported);
-    assert.deepEqual(await downloadSaved(page, '#download-tsv', 'catalogue.tsv'), native.exported);
+    // The download starts with a byte-order mark, by which spreadsheets know
+    // UTF-8; the copies have none.
+    const bom = Buffer.from([0xef, 0xbb, 0xbf]);
+    assert.deepEqual(await downloadSaved(page, '#download-tsv', 'catalogue.tsv'),
+                     Buffer.concat([bom, native.exported]));
     // The message goes with the next key, as the program's do.
     await typeSession(page, [type('z')]);
     assert.equal(await page.isVisible('#message'), false);
     // After X the download still gives the table as it was.
     await typeSession(page, [type('x')]);
     assert.deepEqual(await downloadSaved(page, '#download-tsv', 'catalogue.tsv'),
-                     runNative(sessionCodes([...two, type('z'), type('x')])).exported);
+                     Buffer.concat([bom, runNative(sessionCodes([...two, type('z'), type('x')])).exported]));
     assert.deepEqual(errors, []);
   } finally {
     await context.close();
