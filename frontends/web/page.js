@@ -15,7 +15,9 @@
   const keys = byId('keys');
   const state = byId('state');
   const spoken = byId('spoken');
+  // The program's message: its text, and room after it for buttons that act on it.
   const message = byId('message');
+  const messageText = byId('message-text');
   const saved = byId('saved');
   const download = byId('download');
   const savedWhen = byId('saved-when');
@@ -585,7 +587,7 @@
     },
     // Beside the canvas, and in the tab's title as in the window's.
     catalogueMessage(shown) {
-      message.textContent = shown;
+      messageText.textContent = shown;
       message.hidden = shown === '';
       document.title = shown === '' ? 'catalogue' : 'catalogue - ' + shown;
     },
