@@ -562,12 +562,14 @@
   });
 
   // The page holds the program's WebAssembly as a string of one character
-  // a byte, the byte in its low eight bits (see assemble_page.py).
+  // a byte, the byte in its low eight bits (see assemble_page.py), which a
+  // Uint8Array keeps of what it is given: no mask, a third less of a loop
+  // that runs before the browser has optimized it.
   function programBytes() {
     const text = window.catalogueWasm ?? '';
     const bytes = new Uint8Array(text.length);
     for (let i = 0; i < text.length; ++i)
-      bytes[i] = text.charCodeAt(i) & 0xff;
+      bytes[i] = text.charCodeAt(i);
     return bytes;
   }
 
