@@ -384,13 +384,13 @@ private:
             int right = width - 1;
             while (row[right] == want[right])
                 --right;
-            changed = {std::min(changed.left, left), std::min(changed.top, y),
-                       std::max(changed.right, right), y};
+            changed = {left < changed.left ? left : changed.left, changed.top < y ? changed.top : y,
+                       right > changed.right ? right : changed.right, y};
         }
         if (changed.empty())
             return;
-        std::array<std::uint32_t, gfx::colour_count> words;
-        for (std::size_t i = 0; i < words.size(); ++i) {
+        std::uint32_t words[gfx::colour_count];
+        for (int i = 0; i < gfx::colour_count; ++i) {
             const gfx::Rgb colour = screen.palette()[i];
             words[i] = 0xff000000u | std::uint32_t{colour.b} << 16 | std::uint32_t{colour.g} << 8 |
                        colour.r;
@@ -405,11 +405,12 @@ private:
                      changed.bottom - changed.top + 1);
     }
 
-    // Eight pixels a step, read as one word: the first present, all of the
+    // Eight pixels a step, read as one word, through a plain array (at -Oz
+    // std::array's operator[] stays a call): the first present, all of the
     // picture, runs before the browser has optimized the program's code,
     // where each instruction counts.
     static void convert(const std::uint8_t* from, std::uint32_t* to, int count,
-                        const std::array<std::uint32_t, gfx::colour_count>& words)
+                        const std::uint32_t* words)
     {
         constexpr std::uint64_t mask = gfx::colour_count - 1;
         int i = 0;
