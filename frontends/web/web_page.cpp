@@ -234,15 +234,18 @@ public:
         for (int i = 0; i < backspaces; ++i)
             keys_.push_key(8);
         const std::span<const std::uint8_t> bytes = handed(count);
-        const std::string text = nfc(clean_utf8({reinterpret_cast<const char*>(bytes.data()),
-                                                 bytes.size()}));
+        std::string text = clean_utf8({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+        if (!in_nfc_already(text))
+            text = nfc(text);
         typed_.clear();
         for (std::size_t at = 0; at < text.size();) {
             const char32_t character = next_character(text, at);
+            const std::uint8_t own = own_byte(character);
             bool replaced = false;
-            const std::uint8_t byte = cp866_byte(character, replaced);
-            if (character >= 0x20 && (own_character(byte, character) || keys_.prompt_waiting()))
-                typed_.push_back(byte);
+            if (own != 0)
+                typed_.push_back(own);
+            else if (character >= 0x20 && keys_.prompt_waiting())
+                typed_.push_back(cp866_byte(character, replaced));
         }
         const char place = keys_text && typed_.size() == 1 ? key_place_ : 0;
         for (std::uint8_t byte : typed_)
@@ -317,13 +320,51 @@ public:
     }
 
 private:
-    // Whether `byte` is `character` itself, not its base letter or "?".
-    static bool own_character(std::uint8_t byte, char32_t character)
+    // Whether text of ASCII, Latin-1, the Latin Extended letters and the
+    // Cyrillic ones alone is in Unicode's normalization form C already: none
+    // of them decomposes in NFC or combines with another (every combining
+    // mark is U+0300 or above, the Cyrillic ones U+0483-U+0489). NFC of a
+    // megabyte typed at once would hold the page up for a tenth of a second.
+    static bool in_nfc_already(std::string_view utf8)
     {
-        std::string back;
-        append_cp866_as_utf8(byte, back);
+        for (std::size_t at = 0; at < utf8.size();) {
+            if (static_cast<unsigned char>(utf8[at]) < 0x80) {
+                ++at;
+                continue;
+            }
+            const char32_t c = next_character(utf8, at);
+            if (!(c < 0x300 || (c >= 0x400 && c < 0x483) || (c >= 0x48A && c < 0x500)))
+                return false;
+        }
+        return true;
+    }
+
+    // The code page's own byte of a printable character, 0 for none (its
+    // base letter's or "?" is then cp866_byte's): the characters below
+    // U+0500 looked up in a table made once from the code page's (a megabyte
+    // typed at once asks this a million times), the others by cp866_byte.
+    std::uint8_t own_byte(char32_t character)
+    {
+        if (character < 0x80)
+            return character >= 0x20 ? static_cast<std::uint8_t>(character) : 0;
+        if (own_below_0500_[0x20] == 0) {
+            for (unsigned byte = 0x20; byte < 0x100; ++byte) {
+                std::string utf8;
+                append_cp866_as_utf8(static_cast<std::uint8_t>(byte), utf8);
+                std::size_t at = 0;
+                const char32_t own = next_character(utf8, at);
+                if (own < own_below_0500_.size())
+                    own_below_0500_[own] = static_cast<std::uint8_t>(byte);
+            }
+        }
+        if (character < own_below_0500_.size())
+            return own_below_0500_[character];
+        bool replaced = false;
+        const std::uint8_t byte = cp866_byte(character, replaced);
+        std::string utf8;
+        append_cp866_as_utf8(byte, utf8);
         std::size_t at = 0;
-        return next_character(back, at) == character;
+        return next_character(utf8, at) == character ? byte : 0;
     }
 
     // Code page 866 text of the screen as UTF-8, in one buffer reused.
@@ -446,6 +487,7 @@ private:
     std::string message_;
     bool message_shown_ = false;
     std::string table_;
+    std::array<std::uint8_t, 0x500> own_below_0500_{};  // own_byte's
     std::string utf8_;                 // as_utf8's
     std::vector<std::uint8_t> typed_;  // give_text's
 };

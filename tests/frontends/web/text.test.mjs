@@ -200,10 +200,11 @@ test('typed and pasted, any character becomes the byte the native program\'s pas
     await typeSession(page, [type('n'), type('1'), press('Enter')]);
     for (const character of others)
       await page.keyboard.type(character);
+    await page.keyboard.insertText('e\u0301');  // é as e and a combining accent, at once
     await typeSession(page, [press('Enter'), type('1'), press('Enter'), type('2'), press('Enter')]);
     await page.keyboard.press('Control+v');
     await typeSession(page, [press('Enter'), type('3'), press('Enter'), type('s')]);
-    const native = runNative(Buffer.from('s'), `1\t${others}\t1\t2\t${others}\t3\n`);
+    const native = runNative(Buffer.from('s'), `1\t${others}e\u0301\t1\t2\t${others}\t3\n`);
     assert.deepEqual(await downloadSaved(page), native.data);
     // In code page 866: e, ё, №, then "?" for each of the others.
     assert.ok(native.data.includes(Buffer.from([0x65, 0xf1, 0xfc, 0x3f, 0x3f, 0x3f])));
