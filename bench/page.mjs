@@ -138,9 +138,11 @@ console.log(`floor: drawn ${ms(floorDrawn)}, in a rendered frame ${ms(floorShown
             '(a bare page putting one picture on a canvas)');
 console.log(`ratio: ${(shown / floorShown).toFixed(2)}x the floor; aim: under 60 ms`);
 if (peer) {
-  const peerShown = median(peerTimes.map(t => t[1]));
-  console.log(`peer:  in a rendered frame ${ms(peerShown)} (${(peerShown / floorShown).toFixed(2)}x ` +
-              `the floor); ours ${(shown / peerShown).toFixed(2)}x the peer's`);
+  const peerDrawn = median(peerTimes.map(t => t[0])), peerShown = median(peerTimes.map(t => t[1]));
+  console.log(`peer:  drawn ${ms(peerDrawn)}, in a rendered frame ${ms(peerShown)} ` +
+              `(${(peerShown / floorShown).toFixed(2)}x the floor); ours ` +
+              `${(shown / peerShown).toFixed(2)}x the peer's (drawn ${(drawn / peerDrawn).toFixed(2)}x, ` +
+              `from the draw to the frame ${((shown - drawn) / (peerShown - peerDrawn)).toFixed(2)}x)`);
 }
 
 const running = tab => tab.evaluate(() => window.Module.whenWaiting());
