@@ -43,6 +43,7 @@ catalogue_test_packages=(
   chromium ca-certificates curl default-jre-headless
   time
   unicode-data bzip2 xclip python3-xlib
+  poppler-utils
 )
 command -v npm >/dev/null || catalogue_test_packages+=(npm)
 
