@@ -19,7 +19,8 @@ void LastSessionOffer::look(const gfx::Surface& screen)
 {
     looked_ = true;
     inner().present(screen);
-    SessionSearch search = find_last_session();
+    // A signal meanwhile ends the search: the window then ends the session.
+    SessionSearch search = find_last_session(&inner());
     if (!search.found || search.found->saved)
         return;
     offered_ = std::move(search.found);

@@ -18,9 +18,14 @@ constexpr std::size_t longest_journal = std::size_t{64} << 20;
 // nothing, and quiet, so its messages go to no standard error.
 class DryKeys final : public gfx::Frontend {
 public:
-    explicit DryKeys(std::span<const std::uint8_t> keys) : keys_(keys) {}
+    DryKeys(std::span<const std::uint8_t> keys, const gfx::Frontend* watched)
+        : keys_(keys), watched_(watched)
+    {
+    }
     std::optional<std::uint8_t> wait_key(const gfx::Surface&) override
     {
+        if (watched_ && watched_->ending())
+            return std::nullopt;
         if (read_ == keys_.size()) {
             ran_out_ = true;
             return std::nullopt;
@@ -35,6 +40,7 @@ public:
 
 private:
     std::span<const std::uint8_t> keys_;
+    const gfx::Frontend* watched_;
     std::size_t read_ = 0;
     bool ran_out_ = false;
 };
@@ -62,11 +68,11 @@ void cut_at_end(std::vector<std::uint8_t>& keys, const ReplayOutcome& outcome)
 
 }  // namespace
 
-ReplayOutcome dry_run(std::span<const std::uint8_t> keys)
+ReplayOutcome dry_run(std::span<const std::uint8_t> keys, const gfx::Frontend* watched)
 {
     const gfx::GraphicsPutAside graphics;
     reset_record_table();
-    DryKeys script(keys);
+    DryKeys script(keys, watched);
     {
         const Attached attached(script);
         catalogue_main();
@@ -85,7 +91,7 @@ bool read_keys(const std::string& path, std::vector<std::uint8_t>& keys, std::st
     return end == files::ReadEnd::done;
 }
 
-SessionSearch find_last_session()
+SessionSearch find_last_session(const gfx::Frontend* watched)
 {
     SessionSearch search;
     std::string reason;
@@ -112,7 +118,11 @@ SessionSearch find_last_session()
             search.unread.push_back("cannot read " + journal.path + ": " + reason);
             continue;
         }
-        const ReplayOutcome outcome = dry_run(session.keys);
+        const ReplayOutcome outcome = dry_run(session.keys, watched);
+        if (watched && watched->ending()) {
+            search.problem = "the session is ending";
+            return search;
+        }
         session.entries = journal.end ? journal.end->entries : outcome.entries;
         if (session.entries > 0) {
             cut_at_end(session.keys, outcome);

@@ -28,8 +28,10 @@ struct ReplayOutcome {
 // either), with the record table at its start before and after, and the
 // screen, the drawing state, the closegraph hook and the attached front end
 // put aside meanwhile and back after. For while the program has read no key
-// of its own: before its window, or before its first key.
-ReplayOutcome dry_run(std::span<const std::uint8_t> keys);
+// of its own: before its window, or before its first key. When `watched`
+// (the window, while it waits) says the session is ending (a signal), the
+// run stops at the next key: its outcome then tells nothing.
+ReplayOutcome dry_run(std::span<const std::uint8_t> keys, const gfx::Frontend* watched = nullptr);
 
 // Reads the key codes of a journal whole: a regular file only (a FIFO or a
 // device would keep the window from ever opening). On failure returns false
@@ -56,8 +58,9 @@ struct SessionSearch {
 // The newest journal not held by a running catalogue whose table was not
 // empty when its session ended: newest first, a session that ended known by
 // the end it recorded, one that never ended (killed, its display lost) by a
-// dry run of its keys, stopping at the first with entries.
-SessionSearch find_last_session();
+// dry run of its keys, stopping at the first with entries. A search that
+// `watched` (as for dry_run) ends finds nothing.
+SessionSearch find_last_session(const gfx::Frontend* watched = nullptr);
 
 // The keys that bring a session back: those of `file` when given, else of
 // the session find_last_session finds; in either case up to, not including,

@@ -244,6 +244,30 @@ TEST_F(ResumeTest, EndedSessionsAreKnownByTheirEndFiles)
     EXPECT_TRUE(saved.found->saved);
 }
 
+// A signal while the window's search replays a journal: the search stops at
+// the next key and finds nothing, so that the window ends the session.
+TEST_F(ResumeTest, ASignalEndsTheSearchAtTheNextKey)
+{
+    std::string keys;
+    for (int i = 0; i < 1000; ++i)
+        keys += milk;
+    journal("20250101-120000-12.keys", keys, 10);
+    class Window final : public gfx::Frontend {
+    public:
+        std::optional<std::uint8_t> wait_key(const gfx::Surface&) override { return std::nullopt; }
+        bool ending() const override { return ++asked > 100; }
+        mutable int asked = 0;
+    } window;
+    const catalogue::SessionSearch search = catalogue::find_last_session(&window);
+    EXPECT_FALSE(search.found);
+    EXPECT_EQ(search.problem, "the session is ending");
+    EXPECT_LT(window.asked, 110) << "asked at each key, and no further";
+    EXPECT_EQ(number, 0);
+
+    // Without a signal the same journal is found.
+    EXPECT_TRUE(catalogue::find_last_session().found);
+}
+
 // Each journal that cannot be read is named with its reason and the search
 // goes on; one that found journals but could read none says so.
 TEST_F(ResumeTest, JournalsThatCannotBeReadAreNamed)
