@@ -34,7 +34,13 @@ public:
     // and the desktop's accessibility turned on meanwhile.
     void event_seen(const SDL_Event& event, SDL_Window* window, std::string& failure);
 
-    void prompt(std::string_view cp866) { tell(keeping() ? texts_.set_prompt(cp866) : 0); }
+    // With no prompt no line is being typed: the last one stays on the
+    // screen, but is no longer what the keys go to.
+    void prompt(std::string_view cp866)
+    {
+        if (keeping())
+            tell(texts_.set_prompt(cp866) | (cp866.empty() ? texts_.set_typed({}) : 0));
+    }
     void typed(std::string_view cp866) { tell(keeping() ? texts_.set_typed(cp866) : 0); }
     void table(std::span<const gfx::RowText> rows) { tell(keeping() ? texts_.set_table(rows) : 0); }
     void unsaved(bool unsaved) { tell(keeping() ? texts_.set_unsaved(unsaved) : 0); }
