@@ -54,6 +54,7 @@ class Session:
     """Ends what it started, at end(), also when it fails to start."""
 
     def __init__(self, catalogue, args=(), environment=None):
+        """With no `catalogue`, only the X server: open_window() later."""
         self.processes = []
         self.out = None
         try:
@@ -76,6 +77,10 @@ class Session:
             raise RuntimeError("Xvfb did not start")
         self.display = ":" + number
         os.environ["DISPLAY"] = self.display
+        if catalogue:
+            self.open_window(catalogue, args, environment)
+
+    def open_window(self, catalogue, args=(), environment=None):
         env = dict(os.environ)
         env["XDG_STATE_HOME"] = os.path.join(self.dir, "state")
         env.update(environment or {})
