@@ -17,6 +17,10 @@
 // (where a front end is chosen) includes frontends/. A front end includes
 // graphics/, files/, the code the front ends share at the top of frontends/
 // and itself, never another front end; the shared code includes no front end.
+// A folder inside a front end is a module it loads (sdl/accessible/): the
+// module includes its own files and what a front end may, never the rest of
+// its front end, which includes of the module only its interface,
+// NAME/NAME_module.hpp.
 // tests/ and bench/ may include anything.
 #include <gtest/gtest.h>
 
@@ -65,12 +69,25 @@ std::vector<std::string> folders_of(const std::string& path)
 // Why code in frontends/ (its folders `from`) may not include a file of
 // frontends/ (its folders `to`), or nothing when it may.
 std::optional<std::string> refusal_within_front_ends(const std::vector<std::string>& from,
-                                                     const std::vector<std::string>& to)
+                                                     const std::vector<std::string>& to,
+                                                     const std::string& to_name)
 {
     const std::string from_sub = from.size() > 1 ? from[1] : "";
     const std::string to_sub = to.size() > 1 ? to[1] : "";
-    if (to_sub.empty() || to_sub == from_sub)
+    if (to_sub.empty())
         return std::nullopt;
+    if (to_sub == from_sub) {
+        const std::string from_module = from.size() > 2 ? from[2] : "";
+        const std::string to_module = to.size() > 2 ? to[2] : "";
+        if (from_module == to_module)
+            return std::nullopt;
+        if (!from_module.empty())
+            return "the module " + from_module + " includes its front end's own code";
+        if (to_name != to_module + "_module.hpp")
+            return "the front end " + from_sub + " includes more of its module " + to_module +
+                   " than " + to_module + "_module.hpp";
+        return std::nullopt;
+    }
     return from_sub.empty() ? "shared code includes the front end " + to_sub
                             : "the front end " + from_sub + " includes the front end " + to_sub;
 }
@@ -94,7 +111,7 @@ std::optional<std::string> refusal(const std::string& file, const std::string& i
     if (!to_layer && !to_front_end)
         return std::nullopt;
     if (from_front_end && to_front_end)
-        return refusal_within_front_ends(from, to);
+        return refusal_within_front_ends(from, to, fs::path(included).filename().string());
     if (from_front_end) {
         for (const std::string& folder : under_front_ends)
             if (to[0] == folder)
@@ -152,6 +169,16 @@ TEST(LayerRule, AllowsWhatTheDesignDrawsAndRefusesTheRest)
         {"frontends/sdl/window_sdl.cpp", "frontends/web/web_keys.hpp", false},
         {"frontends/script/key_script.cpp", "frontends/sdl/window_sdl.hpp", false},
         {"frontends/key_codes.cpp", "frontends/sdl/window_keys.hpp", false},
+        // A front end's module: itself and what a front end may; its front
+        // end includes only its interface.
+        {"frontends/sdl/accessible/atk_tree.cpp", "frontends/sdl/accessible/atk_nodes.hpp", true},
+        {"frontends/sdl/accessible/speakable_text.cpp", "frontends/unicode_text.hpp", true},
+        {"frontends/sdl/accessible/accessible_texts.hpp", "graphics/messages.hpp", true},
+        {"frontends/sdl/window_accessible.hpp", "frontends/sdl/accessible/accessible_module.hpp", true},
+        {"frontends/sdl/window_sdl.cpp", "frontends/sdl/accessible/atk_tree.hpp", false},
+        {"frontends/sdl/accessible/atk_view.cpp", "frontends/sdl/window_sdl.hpp", false},
+        {"frontends/sdl/accessible/atk_view.cpp", "screen/screen.hpp", false},
+        {"frontends/web/web_page.cpp", "frontends/sdl/accessible/accessible_module.hpp", false},
         // Tests and benchmarks include anything; the program never puts a
         // picture on the screen directly.
         {"tests/screen/screen_test.cpp", "frontends/sdl/window_keys.hpp", true},
