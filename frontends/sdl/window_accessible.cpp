@@ -29,8 +29,12 @@ WindowAccessible::~WindowAccessible()
 
 void WindowAccessible::frame_shown(SDL_Window* window, std::string& failure)
 {
-    if (decided_)
+    if (decided_) {
+        if (view_ && changed_)
+            view_->update(texts_, changed_);
+        changed_ = 0;
         return;
+    }
     decided_ = true;
     if (mode_ == AccessibleMode::on) {
         load(window, failure);
@@ -113,6 +117,7 @@ void WindowAccessible::load(SDL_Window* window, std::string& failure)
     }
     std::string reason;
     view_.reset(open(CATALOGUE_VERSION, &texts_, &reason));
+    changed_ = 0;  // it has them all
     if (!view_)
         failure = reason;
 }

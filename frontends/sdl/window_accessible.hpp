@@ -27,7 +27,10 @@ public:
     WindowAccessible(const WindowAccessible&) = delete;
     WindowAccessible& operator=(const WindowAccessible&) = delete;
 
-    // After each frame: the first one decides. A view that could not be
+    // After each frame, as the window waits for the user: the first one
+    // decides. The view is then told what changed since the last time, in
+    // one go: a field's prompt that goes and the next one that comes are
+    // one change, not a moment with no prompt. A view that could not be
     // started says why in `failure` (empty when nothing went wrong).
     void frame_shown(SDL_Window* window, std::string& failure);
     // Each event the window gets: the keyboard's focus, the window moved,
@@ -50,16 +53,13 @@ public:
 
 private:
     bool keeping() const { return mode_ != AccessibleMode::off; }
-    void tell(unsigned parts)
-    {
-        if (parts && view_)
-            view_->update(texts_, parts);
-    }
+    void tell(unsigned parts) { changed_ |= parts; }
     void load(SDL_Window* window, std::string& failure);
     void place_window(SDL_Window* window);
 
     AccessibleMode mode_;
     accessible::Texts texts_;
+    unsigned changed_ = 0;  // the parts of texts_ the view has not had yet
     std::unique_ptr<accessible::View> view_;
     AccessibilityStatus status_;
     bool decided_ = false;   // the first frame was shown
