@@ -1,5 +1,7 @@
 #include "frontends/sdl/window_accessible.hpp"
 
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
 #include <dlfcn.h>
 
 #include <cstdio>
@@ -17,6 +19,22 @@ std::string module_path()
     const std::size_t slash = path.rfind('/');
     return (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) +
            accessible::module_file;
+}
+
+// Whether the window has the keyboard now. On X11 the server is asked: SDL
+// hears of a focus it was given only at its next event after a delay, and
+// none may come before the user types.
+bool has_keyboard(SDL_Window* window)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
+        ::Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(info.info.x11.display, &focus, &revert);
+        return focus == info.info.x11.window;
+    }
+    return (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) != 0;
 }
 
 }  // namespace
@@ -100,7 +118,7 @@ void WindowAccessible::place_window(SDL_Window* window)
 void WindowAccessible::load(SDL_Window* window, std::string& failure)
 {
     status_.stop();
-    texts_.set_focused((SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) != 0);
+    texts_.set_focused(has_keyboard(window));
     place_window(window);
     // Every symbol bound now, and never unloaded: GLib's types cannot be.
     const std::string path = module_path();

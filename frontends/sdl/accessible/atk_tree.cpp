@@ -234,4 +234,14 @@ void Tree::apply_focus(const Texts& texts)
         set_state(focus_, ATK_STATE_FOCUSED, true, true);
 }
 
+void Tree::announce_focus()
+{
+    if (!focused_)
+        return;
+    atk_object_notify_state_change(frame_, ATK_STATE_ACTIVE, TRUE);
+    g_signal_emit_by_name(frame_, "activate");
+    if (focus_)
+        atk_object_notify_state_change(focus_, ATK_STATE_FOCUSED, TRUE);
+}
+
 }  // namespace frontends::accessible

@@ -32,6 +32,9 @@ public:
 
     AtkObject* root() const { return application_; }
     void apply(const Texts& texts, unsigned parts);
+    // Says again which window is active and what has the focus, for a
+    // screen reader that may have missed the first time.
+    void announce_focus();
 
     // What the nodes answer with.
     const Geometry& geometry() const { return geometry_; }

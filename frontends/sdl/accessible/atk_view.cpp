@@ -28,6 +28,14 @@ AtkObject* get_root() { return the_root; }
 const gchar* get_toolkit_name() { return "catalogue"; }
 const gchar* get_toolkit_version() { return CATALOGUE_VERSION; }
 
+constexpr guint announce_again_ms = 500;
+
+gboolean announce_again(gpointer tree)
+{
+    static_cast<Tree*>(tree)->announce_focus();
+    return G_SOURCE_REMOVE;
+}
+
 class AtkView;
 
 struct WakeSource {
@@ -117,6 +125,12 @@ void AtkView::run()
     }
     started_.notify_one();
     if (bridged) {
+        // The bridge makes the application known to the registry in the
+        // background; a screen reader's library drops what the application
+        // says before that (Orca, running already, never hears of the
+        // window's focus). Said again once the registry has long answered;
+        // a screen reader that heard it the first time ignores it.
+        g_timeout_add(announce_again_ms, announce_again, tree_.get());
         g_main_loop_run(loop_);
         atk_bridge_adaptor_cleanup();
     }

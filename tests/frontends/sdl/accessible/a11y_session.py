@@ -41,13 +41,12 @@ def wait_for(what, read, want):
 
 
 def start_accessibility_bus():
-    """One for the whole run: pyatspi keeps its connection to the first."""
-    launcher = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    """One for the whole run (pyatspi keeps its connection to the first), as
+    a desktop starts it: the session bus starts at-spi-bus-launcher for the
+    first to ask for it, and ends it with the session."""
     wait_for("the accessibility bus", lambda: subprocess.run(
         ["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
          "org.a11y.Bus.GetAddress"], capture_output=True).returncode == 0, bool)
-    return launcher
 
 
 class Session:
@@ -120,6 +119,25 @@ class Session:
 
     def key(self, *keys):
         subprocess.run(["xdotool", "key", "--window", self.window, *keys], check=True)
+
+    def focus_away(self):
+        """The keyboard to the root window, as to another program's."""
+        x11 = ctypes.CDLL("libX11.so.6")
+        x11.XOpenDisplay.restype = ctypes.c_void_p
+        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x11.XSetInputFocus.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_ulong]
+        x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        display = x11.XOpenDisplay(self.display.encode())
+        x11.XSetInputFocus(display, 1, 1, 0)  # PointerRoot, RevertToPointerRoot, CurrentTime
+        x11.XSync(display, 0)
+        x11.XCloseDisplay(display)
+        wait_for("the frame inactive", lambda: not self.frame().getState().contains(pyatspi.STATE_ACTIVE),
+                 bool)
+
+    def focus_back(self):
+        subprocess.run(["xdotool", "windowfocus", "--sync", self.window], check=True)
+        wait_for("the frame active", lambda: self.frame().getState().contains(pyatspi.STATE_ACTIVE), bool)
 
     def close_window(self):
         """WM_DELETE_WINDOW, as a window manager sends it."""

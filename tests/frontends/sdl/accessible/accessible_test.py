@@ -169,8 +169,5 @@ if __name__ == "__main__":
     if missing:
         print("SKIP: %s is not installed" % missing)
         sys.exit(77)
-    launcher = a11y_session.start_accessibility_bus()
-    try:
-        unittest.main(verbosity=2)
-    finally:
-        launcher.kill()
+    a11y_session.start_accessibility_bus()
+    unittest.main(verbosity=2)
