@@ -120,25 +120,6 @@ class Session:
     def key(self, *keys):
         subprocess.run(["xdotool", "key", "--window", self.window, *keys], check=True)
 
-    def focus_away(self):
-        """The keyboard to the root window, as to another program's."""
-        x11 = ctypes.CDLL("libX11.so.6")
-        x11.XOpenDisplay.restype = ctypes.c_void_p
-        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-        x11.XSetInputFocus.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_ulong]
-        x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
-        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
-        display = x11.XOpenDisplay(self.display.encode())
-        x11.XSetInputFocus(display, 1, 1, 0)  # PointerRoot, RevertToPointerRoot, CurrentTime
-        x11.XSync(display, 0)
-        x11.XCloseDisplay(display)
-        wait_for("the frame inactive", lambda: not self.frame().getState().contains(pyatspi.STATE_ACTIVE),
-                 bool)
-
-    def focus_back(self):
-        subprocess.run(["xdotool", "windowfocus", "--sync", self.window], check=True)
-        wait_for("the frame active", lambda: self.frame().getState().contains(pyatspi.STATE_ACTIVE), bool)
-
     def close_window(self):
         """WM_DELETE_WINDOW, as a window manager sends it."""
         x11 = ctypes.CDLL("libX11.so.6")
