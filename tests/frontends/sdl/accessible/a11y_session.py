@@ -184,10 +184,26 @@ class Session:
         return alert.name if alert.getState().contains(pyatspi.STATE_SHOWING) else None
 
     def end(self):
+        """Ends the program as SIGTERM does (status 0, the sanitizers' say
+        included), then what else was started; fails when the program did
+        not end well."""
+        problem = None
+        program = getattr(self, "program", None)
+        if program and program.poll() is None:
+            program.terminate()
+            try:
+                program.wait(20)
+            except subprocess.TimeoutExpired:
+                problem = "the program did not end on SIGTERM"
         for process in reversed(self.processes):
             if process.poll() is None:
                 process.kill()
             process.wait()
         if self.out:
             self.out.close()
+        if program and not problem and program.returncode != 0:
+            with open(os.path.join(self.dir, "err"), errors="replace") as err:
+                problem = "the program ended with status %d:\n%s" % (program.returncode, err.read())
         shutil.rmtree(self.dir, ignore_errors=True)
+        if problem:
+            raise AssertionError(problem)
