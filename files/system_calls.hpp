@@ -42,6 +42,8 @@ enum class Call {
     remove_leftover,
     rename_noreplace,  // a rename onto a name that must be free
 };
+// For tests only, defined in files/fault_hook.cpp (the files_fault_hook
+// library), which the program does not link.
 const char* call_name(Call call);
 
 // Asked before each call; a nonzero answer is the errno the call then fails

@@ -5,7 +5,7 @@
 // allocates, so a key costs no allocation with the view on.
 #pragma once
 
-#include "graphics/messages.hpp"
+#include "seam/messages.hpp"
 
 #include <array>
 #include <cstddef>

@@ -1,6 +1,6 @@
 #include "frontends/sdl/accessible/speakable_text.hpp"
 
-#include "frontends/unicode_text.hpp"
+#include "frontends/text/unicode_text.hpp"
 
 #include <cstddef>
 
