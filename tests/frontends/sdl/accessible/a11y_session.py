@@ -107,6 +107,11 @@ class Session:
                                text=True)
         return found.stdout.split()[0] if found.stdout.split() else ""
 
+    def loaded(self, library):
+        """Whether the program has `library` mapped."""
+        with open("/proc/%d/maps" % self.program.pid) as maps:
+            return library in maps.read()
+
     def find_application(self):
         desktop = pyatspi.Registry.getDesktop(0)
         for app in desktop:

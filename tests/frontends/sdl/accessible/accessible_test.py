@@ -143,6 +143,7 @@ class LoadedWhenTheDesktopAsks(WindowSession):
         # The window is up and has read a key; a view would be there by now.
         time.sleep(1)
         self.assertIsNone(s.find_application())
+        self.assertFalse(s.loaded("libatk-1.0"), "ATK loaded with the desktop's accessibility off")
         s.set_accessibility(True)
         s.type("5")  # the window hears of it at its next event
         s.wait_for_application()
@@ -161,6 +162,7 @@ class NoAccessible(WindowSession):
         s.key("BackSpace")
         time.sleep(1)
         self.assertIsNone(s.find_application())
+        self.assertFalse(s.loaded("libatk-1.0"), "ATK loaded with --no-accessible")
 
 
 if __name__ == "__main__":
