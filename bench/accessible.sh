@@ -24,11 +24,14 @@ source bench/xvfb.sh
 start_xvfb bench/accessible.sh 161 230
 export XDG_RUNTIME_DIR=$dir/run GSETTINGS_BACKEND=memory
 mkdir -m 0700 -p "$XDG_RUNTIME_DIR"
-# The accessibility bus as a desktop starts it: activated by the first to ask
-# for it, ended with the session bus.
+# The accessibility bus, ended with SIGTERM at the end (the launcher then
+# ends the bus it started); asked for without starting a second one.
+/usr/libexec/at-spi-bus-launcher --launch-immediately >"$dir/bus.log" 2>&1 &
+launcher=$!
+trap 'kill -TERM "$launcher" 2>/dev/null; wait "$launcher" 2>/dev/null; xvfb_cleanup' EXIT
 for _ in $(seq 1 100); do
-  dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
-    >/dev/null 2>&1 && break
+  dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+    org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus 2>/dev/null | grep -q true && break
   sleep 0.05
 done
 

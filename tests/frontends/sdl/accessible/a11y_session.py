@@ -41,12 +41,26 @@ def wait_for(what, read, want):
 
 
 def start_accessibility_bus():
-    """One for the whole run (pyatspi keeps its connection to the first), as
-    a desktop starts it: the session bus starts at-spi-bus-launcher for the
-    first to ask for it, and ends it with the session."""
-    wait_for("the accessibility bus", lambda: subprocess.run(
-        ["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
-         "org.a11y.Bus.GetAddress"], capture_output=True).returncode == 0, bool)
+    """One for the whole run: pyatspi keeps its connection to the first.
+    Returns the launcher, to be ended with end_accessibility_bus()."""
+    launcher = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    # Asked without starting it: the session bus would start another.
+    wait_for("the accessibility bus", lambda: "true" in subprocess.run(
+        ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+         "org.freedesktop.DBus.NameHasOwner", "string:org.a11y.Bus"], capture_output=True,
+        text=True).stdout, bool)
+    return launcher
+
+
+def end_accessibility_bus(launcher):
+    """SIGTERM, on which the launcher ends the bus it started too."""
+    launcher.terminate()
+    try:
+        launcher.wait(10)
+    except subprocess.TimeoutExpired:
+        launcher.kill()
+        launcher.wait()
 
 
 class Session:

@@ -171,5 +171,8 @@ if __name__ == "__main__":
     if missing:
         print("SKIP: %s is not installed" % missing)
         sys.exit(77)
-    a11y_session.start_accessibility_bus()
-    unittest.main(verbosity=2)
+    launcher = a11y_session.start_accessibility_bus()
+    try:
+        unittest.main(verbosity=2)
+    finally:
+        a11y_session.end_accessibility_bus(launcher)

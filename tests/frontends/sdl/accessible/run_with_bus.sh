@@ -14,4 +14,6 @@ trap 'rm -rf "$home"' EXIT
 export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
   XDG_RUNTIME_DIR="$home/run" GSETTINGS_BACKEND=memory
 mkdir -m 0700 -p "$XDG_RUNTIME_DIR"
-exec dbus-run-session -- "$python" "$@"
+status=0
+dbus-run-session -- "$python" "$@" || status=$?
+exit "$status"
