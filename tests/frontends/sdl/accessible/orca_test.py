@@ -37,6 +37,8 @@ class OrcaReadsTheWindow(unittest.TestCase):
     def setUp(self):
         home = os.environ["HOME"]
         self.spoken = os.path.join(home, "spoken.txt")
+        self.said_before = 0
+        self.said_before = len(self.said())  # by the tests before
         speechd = os.path.join(os.environ["XDG_CONFIG_HOME"], "speech-dispatcher")
         os.makedirs(os.path.join(speechd, "modules"), exist_ok=True)
         with open(os.path.join(speechd, "speechd.conf"), "w") as out:
@@ -87,11 +89,22 @@ class OrcaReadsTheWindow(unittest.TestCase):
             self.speechd.wait()
 
     def said(self):
+        """What Orca said in this test."""
         try:
             with open(self.spoken) as said:
-                return [line.strip() for line in said]
+                return [line.strip() for line in said][self.said_before:]
         except FileNotFoundError:
             return []
+
+    def said_after(self, first, then):
+        """Whether Orca said a line ending in `first`, and later one starting
+        with `then` (it words an alert as "alert TEXT." or "TEXT.", as the
+        focus came to it or its name changed)."""
+        lines = self.said()
+        for at, line in enumerate(lines):
+            if line.endswith(first):
+                return any(later.startswith(then) for later in lines[at + 1:])
+        return False
 
     def test_orca_says_each_prompt(self):
         wait_for("Orca on", self.said, lambda lines: "Screen reader on." in lines)
@@ -104,6 +117,26 @@ class OrcaReadsTheWindow(unittest.TestCase):
         s.type("1")
         s.key("Return")
         wait_for('"Enter name:"', self.said, lambda lines: "Enter name:" in lines)
+
+    def test_orca_says_the_alerts(self):
+        wait_for("Orca on", self.said, lambda lines: "Screen reader on." in lines)
+        rows = os.path.join(os.environ["HOME"], "35.tsv")
+        with open(rows, "w") as out:
+            out.writelines("%d\tItem %d\t1d\t1w\tMaker\t5\n" % (i % 10, i) for i in range(35))
+        s = self.session
+        s.open_window(CATALOGUE, ("--accessible", "--import", rows))
+        wait_for("the import's message", self.said,
+                 lambda lines: any(line.endswith("Pasted 35 entries.") for line in lines))
+        s.type("n")
+        wait_for("the full table's", self.said,
+                 lambda lines: any(line.endswith("The table is full.") for line in lines))
+        s.type("1")
+        wait_for("the prompt again once the alert went", lambda: self.said_after("The table is full.", "Enter num:"),
+                 bool)
+        s.close_window()
+        question = "Not saved: close the window again to leave without saving."
+        wait_for("the close's question", self.said,
+                 lambda lines: any(line.endswith(question) for line in lines))
 
 
 if __name__ == "__main__":
