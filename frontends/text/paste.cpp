@@ -86,6 +86,13 @@ std::string PasteOutcome::changes() const
     return out;
 }
 
+std::string PasteOutcome::losses() const
+{
+    if (rows_left_out == 0)
+        return "";
+    return "left " + counted(rows_left_out, "row", "rows") + " out";
+}
+
 std::string PasteOutcome::message() const
 {
     if (!into_prompt && entries == 0 && rows_left_out > 0)

@@ -29,6 +29,10 @@ struct PasteOutcome {
     // What was left out or changed alone ("4 rows left out: the table is
     // full"), empty when nothing was.
     std::string changes() const;
+    // What of the text the table did not take ("left 16 rows out"), so
+    // that the file it came from is not written over with less; empty when
+    // it took all.
+    std::string losses() const;
 };
 
 // `utf8` as it came (it is cleaned here); `entries` the table's entries now;

@@ -4,16 +4,10 @@
 #include "files/write_file.hpp"
 
 namespace frontends {
-namespace {
-
-// More than a table's text could ever be: a file this large is no table.
-constexpr std::size_t largest_file = 64u << 20;
-
-}  // namespace
 
 bool read_text_file(const std::string& path, std::string& text, std::string& reason)
 {
-    const files::ReadEnd end = files::read_whole_file(path, largest_file, text, reason);
+    const files::ReadEnd end = files::read_whole_file(path, largest_text_bytes, text, reason);
     if (end == files::ReadEnd::too_long)
         reason = "larger than 64 MiB";
     return end == files::ReadEnd::done;

@@ -2,9 +2,14 @@
 // (frontends/wrappers/with_text_files.hpp puts them around the front end).
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace frontends {
+
+// More than a table's text could ever be: a text this large is no table.
+// The most read from a file, and from the window's clipboard.
+inline constexpr std::size_t largest_text_bytes = 64u << 20;
 
 // Reads the whole of `path` (a regular file, a FIFO, a device) into `text`.
 // On failure returns false with `reason` set.

@@ -27,6 +27,9 @@ public:
 
     // The table in the text form, as the program last showed it.
     std::string table_text() const { return table_.text(); }
+    // What the table did not take of the imported file (see
+    // PasteOutcome::losses), empty when it took all or nothing was imported.
+    std::string import_losses() const { return imported_.last_paste().losses(); }
 
 private:
     KeyQueue imported_;

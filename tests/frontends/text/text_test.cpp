@@ -230,6 +230,7 @@ TEST(TypePaste, EachRowAnEntryAsTypedByHand)
     EXPECT_EQ(out.entries, 2u);
     EXPECT_EQ(out.message(), "Pasted 2 entries; 2 characters not in code page 866 became ?");
     EXPECT_EQ(out.changes(), "2 characters not in code page 866 became ?");
+    EXPECT_EQ(out.losses(), "") << "a character replaced is no row or field lost";
 }
 
 TEST(TypePaste, NoRowPastTheTableFull)
@@ -246,11 +247,13 @@ TEST(TypePaste, NoRowPastTheTableFull)
                              entry_keys({"3", "Item 3", "", "", "", ""}) +
                              entry_keys({"4", "Item 4", "", "", "", ""}));
     EXPECT_EQ(out.message(), "Pasted 5 entries; 35 rows left out: the table is full");
+    EXPECT_EQ(out.losses(), "left 35 rows out");
 
     const frontends::PasteOutcome none = frontends::type_paste("1\tA\n", false, 35);
     EXPECT_EQ(none.codes, "");
     EXPECT_EQ(none.message(), "Pasted no entries: the table is full");
     EXPECT_EQ(none.changes(), "1 row left out: the table is full");
+    EXPECT_EQ(none.losses(), "left 1 row out");
     EXPECT_EQ(frontends::type_paste("1\tA\n", false, 34).message(), "Pasted 1 entry");
     EXPECT_EQ(frontends::type_paste("\n\n", false, 0).message(), "Pasted no entries");
 }
