@@ -46,12 +46,8 @@ catalogue_test_packages=(
   man-db desktop-file-utils lintian python3-debian appstream devscripts
   chromium ca-certificates curl default-jre-headless
   time
-<<<<<<< HEAD
-  unicode-data bzip2 xclip
-  dbus at-spi2-core python3-pyatspi orca speech-dispatcher
-=======
   unicode-data bzip2 xclip python3-xlib
->>>>>>> main
+  dbus at-spi2-core python3-pyatspi orca speech-dispatcher
 )
 command -v npm >/dev/null || catalogue_test_packages+=(npm)
 
