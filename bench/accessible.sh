@@ -95,10 +95,14 @@ for mode in "${modes[@]}"; do
   declare "${mode}_idle=$(awk -v u=$((after - before)) -v w=$((t_after - t_before)) 'BEGIN { printf "%.3f", u * 100 / w }')"
   window=$(xdotool search --sync --onlyvisible --pid "$app" | head -n 1)
   xdotool windowfocus --sync "$window"
-  before=$(cpu_ns "$app")
-  xdotool type --delay 5 "$typed_keys"
-  sleep 0.5
-  declare "${mode}_typing=$(awk -v ns=$(($(cpu_ns "$app") - before)) 'BEGIN { printf "%.0f", ns / 1e6 }')"
+  typings=
+  for _ in 1 2 3 4 5; do  # the median of five: a loaded machine's noise is as large
+    before=$(cpu_ns "$app")
+    xdotool type --delay 5 "$typed_keys"
+    sleep 0.5
+    typings+=" $(awk -v ns=$(($(cpu_ns "$app") - before)) 'BEGIN { printf "%.1f", ns / 1e6 }')"
+  done
+  declare "${mode}_typing=$(median <<<"${typings# }")" "${mode}_typings=$typings"
   declare "${mode}_peak=$(awk '/^VmHWM/ { print $2 }' "/proc/$app/status")"
   declare "${mode}_threads=$(awk '/^Threads/ { print $2 }' "/proc/$app/status")"
   declare "${mode}_atk=$(grep -c 'libatk-1.0' "/proc/$app/maps" || true)"
@@ -121,6 +125,7 @@ row "CPU by the first frame, ms" "$off_cpu" "$desktop_cpu" "$on_cpu"
 row "peak RSS (VmHWM), MiB" "$(mib "$off_peak")" "$(mib "$desktop_peak")" "$(mib "$on_peak")"
 row "threads" "$off_threads" "$desktop_threads" "$on_threads"
 row "idle ${idle_seconds} s: CPU %" "$off_idle" "$desktop_idle" "$on_idle"
-row "CPU for 200 typed keys, ms" "$off_typing" "$desktop_typing" "$on_typing"
+row "CPU for 200 typed keys, ms (med. 5)" "$off_typing" "$desktop_typing" "$on_typing"
 row "libatk mapped" "$off_atk" "$desktop_atk" "$on_atk"
 for mode in "${modes[@]}"; do eval echo "\"first frames, ms, $mode:\${${mode}_frames}\""; done
+for mode in "${modes[@]}"; do eval echo "\"200 typed keys, CPU ms, $mode:\${${mode}_typings}\""; done

@@ -1,6 +1,7 @@
 #include "frontends/sdl/accessibility_status.hpp"
 
 #include <dbus/dbus.h>
+#include <poll.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -112,6 +113,15 @@ bool AccessibilityStatus::on_now()
 {
     if (!bus_)
         return enabled_;
+    // Asked at every event the window gets: one look at the socket, and
+    // libdbus only when the bus sent something.
+    int fd = -1;
+    if (dbus_connection_get_unix_fd(bus_, &fd) && fd >= 0) {
+        pollfd ready{fd, POLLIN, 0};
+        if (poll(&ready, 1, 0) == 0 && dbus_connection_get_dispatch_status(bus_) ==
+                                           DBUS_DISPATCH_COMPLETE)
+            return enabled_;
+    }
     if (!dbus_connection_read_write(bus_, 0)) {  // the bus went away
         stop();
         return enabled_;
