@@ -47,6 +47,7 @@ catalogue_test_packages=(
   chromium ca-certificates curl default-jre-headless
   time
   unicode-data bzip2 xclip python3-xlib
+  poppler-utils
   dbus at-spi2-core python3-pyatspi orca speech-dispatcher
 )
 command -v npm >/dev/null || catalogue_test_packages+=(npm)

@@ -263,7 +263,7 @@ int main(int argc, char** argv)
     }
 
     // Read before any window opens: a file that cannot be is bad usage.
-    std::string import_text;
+    frontends::ReadText import_text;
     if (want_import) {
         std::string reason;
         if (!frontends::read_text_file(import_path, import_text, reason))

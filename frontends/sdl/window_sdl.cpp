@@ -351,7 +351,7 @@ void SdlWindow::handle(const SDL_Event& event)
         break;
     }
     for (int i = 0; i < got.count; ++i)
-        pending_.push_key(got.code[i], got.count == 1 ? got.place_letter : 0);
+        pending_.push_key(got.code[i], got.count == 1 ? got.place_letter : 0, got.stand_in[i]);
 }
 
 // The window manager's close (WM_DELETE_WINDOW). Unsaved work is not

@@ -5,11 +5,14 @@
 
 namespace frontends {
 
-bool read_text_file(const std::string& path, std::string& text, std::string& reason)
+bool read_text_file(const std::string& path, ReadText& text, std::string& reason)
 {
-    const files::ReadEnd end = files::read_whole_file(path, largest_text_bytes, text, reason);
+    TextReader reader;
+    const files::ReadEnd end = files::read_file_in_pieces(
+        path, largest_text_bytes, [&](std::string_view piece) { reader.read(piece); }, reason);
     if (end == files::ReadEnd::too_long)
         reason = "larger than 64 MiB";
+    text = reader.finish();
     return end == files::ReadEnd::done;
 }
 

@@ -15,8 +15,8 @@ namespace frontends {
 
 class TextImport final : public WrappedFrontend {
 public:
-    // `text` is the file's content; `name` names it in what is said about it.
-    TextImport(std::unique_ptr<gfx::Frontend> inner, std::string text, std::string name);
+    // `text` is the file's, as read; `name` names it in what is said about it.
+    TextImport(std::unique_ptr<gfx::Frontend> inner, ReadText text, std::string name);
     // The table alone is kept (--export without --import).
     explicit TextImport(std::unique_ptr<gfx::Frontend> inner);
 

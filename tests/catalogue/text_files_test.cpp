@@ -64,21 +64,41 @@ TEST_F(TextFiles, AnImportedCsvIsTheSameScreenAndDataAsItsKeysTypedByHand)
     EXPECT_EQ(read_png(path("imported.png")).pixels, read_png(path("typed.png")).pixels);
 }
 
-TEST_F(TextFiles, AUnicodeTextFileOfASpreadsheetIsReadAsUtf16)
+// `text` in UTF-16 or UTF-32, either byte order, after its byte-order mark.
+std::string encoded(std::u32string_view text, int unit_bytes, bool little_endian)
 {
-    // What a spreadsheet saves as "Unicode text": UTF-16 after its mark, CR LF.
-    std::string utf16 = "\xFF\xFE";
-    for (const char16_t c : std::u16string(u"Num\tName\tGodn\tGarant\tProiz\tTemperature\r\n1\tМолоко\r\n")) {
-        utf16.push_back(static_cast<char>(c & 0xFF));
-        utf16.push_back(static_cast<char>(c >> 8));
+    std::string out;
+    const auto put = [&](char32_t unit) {
+        for (int i = 0; i < unit_bytes; ++i) {
+            const int shift = 8 * (little_endian ? i : unit_bytes - 1 - i);
+            out.push_back(static_cast<char>(unit >> shift & 0xFF));
+        }
+    };
+    put(0xFEFF);
+    for (const char32_t c : text)
+        put(c);
+    return out;
+}
+
+TEST_F(TextFiles, AUnicodeTextFileIsReadInTheEncodingItsMarkNames)
+{
+    // What a spreadsheet saves as "Unicode text" (UTF-16 little-endian, CR
+    // LF), and the other byte order and UTF-32, which another tool may give.
+    const struct {
+        const char* what;
+        int unit_bytes;
+        bool little_endian;
+    } encodings[] = {
+        {"UTF-16LE", 2, true}, {"UTF-16BE", 2, false}, {"UTF-32LE", 4, true}, {"UTF-32BE", 4, false}};
+    for (const auto& e : encodings) {
+        write("unicode.txt", encoded(U"Num\tName\tGodn\tGarant\tProiz\tTemperature\r\n1\tМолоко\r\n",
+                                     e.unit_bytes, e.little_endian));
+        const auto run = run_catalogue({"--keys", "-", "--import", "unicode.txt", "--export", "out.tsv"},
+                                       "", dir_.path());
+        ASSERT_EQ(run.status, 0) << e.what << ": " << run.err;
+        EXPECT_EQ(run.err, "") << e.what;
+        EXPECT_EQ(read_file(path("out.tsv")), std::string(heading) + "1\tМолоко\t\t\t\t\n") << e.what;
     }
-    write("unicode.txt", utf16);
-    const auto run = run_catalogue({"--keys", "-", "--import", "unicode.txt", "--export", "out.tsv"},
-                                   "", dir_.path());
-    ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err, "");
-    EXPECT_EQ(read_file(path("out.tsv")),
-              std::string(heading) + "1\tМолоко\t\t\t\t\n");
 }
 
 TEST_F(TextFiles, StandardErrorSaysWhatWasLeftOutOrChangedOnly)
