@@ -51,7 +51,7 @@ constexpr int status_no_window = 255;
 const char usage_text[] =
     "Usage: catalogue [--keys FILE|-] [--record FILE] [--screenshot FILE.png]\n"
     "                 [--scale=fit|integer] [--resume[=FILE]] [--no-journal]\n"
-    "                 [--import FILE] [--export FILE]\n"
+    "                 [--accessible|--no-accessible] [--import FILE] [--export FILE]\n"
     "       catalogue -h | --help | --version\n"
     "\n"
     "Keeps a catalogue of up to 35 product entries on a 640 x 480, 16-colour screen.\n"
@@ -80,6 +80,9 @@ const char usage_text[] =
     "                     given again, with saves writing nothing, then it goes\n"
     "                     on in the window\n"
     "  --no-journal       keep no journal of this window session\n"
+    "  --accessible, --no-accessible  give screen readers the window's prompts,\n"
+    "                     typed text, table and messages, or not (by default:\n"
+    "                     when the desktop's accessibility is on)\n"
     "  -h, --help         show this help and exit\n"
     "  --version          show the version and exit\n"
     "\n"
@@ -192,7 +195,7 @@ int main(int argc, char** argv)
 
     enum { opt_keys = 1, opt_record, opt_screenshot, opt_scale, opt_import, opt_export,
            opt_help = 'h', opt_version };
-    enum { opt_resume = 200, opt_no_journal };
+    enum { opt_resume = 200, opt_no_journal, opt_accessible, opt_no_accessible };
     static const option options[] = {
         {"keys", required_argument, nullptr, opt_keys},
         {"record", required_argument, nullptr, opt_record},
@@ -202,6 +205,8 @@ int main(int argc, char** argv)
         {"scale", required_argument, nullptr, opt_scale},
         {"resume", optional_argument, nullptr, opt_resume},
         {"no-journal", no_argument, nullptr, opt_no_journal},
+        {"accessible", no_argument, nullptr, opt_accessible},
+        {"no-accessible", no_argument, nullptr, opt_no_accessible},
         {"import", required_argument, nullptr, opt_import},
         {"export", required_argument, nullptr, opt_export},
         {nullptr, 0, nullptr, 0},
@@ -246,6 +251,12 @@ int main(int argc, char** argv)
             break;
         case opt_no_journal:
             keep_journal = false;
+            break;
+        case opt_accessible:
+            window_options.accessible = frontends::WindowOptions::Accessible::on;
+            break;
+        case opt_no_accessible:
+            window_options.accessible = frontends::WindowOptions::Accessible::off;
             break;
         case opt_import:
             want_import = true;

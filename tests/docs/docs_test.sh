@@ -37,6 +37,8 @@ agree)
   help="$("$catalogue" --help)"
   # Options are listed as "  --name ..." or "  -x, --name ...".
   options="$(sed -n 's/^  \(-[a-z], \)\{0,1\}\(--[a-z-]*\).*/\2/p' <<<"$help")"
+  # and the second of a pair, "  --on, --off  ...".
+  options+=$'\n'"$(sed -n 's/^  --[a-z-]*, \(--[a-z-]*\).*/\1/p' <<<"$help")"
   short_options="$(sed -n 's/^  \(-[a-z]\), --.*/\1/p' <<<"$help")"
   [ -n "$options" ] || fail "found no options in --help"
   keys="$(sed -n '/^Keys:/,$p' <<<"$help" | sed -n 's/^  \([^ ,][^ ,]*\(, [^ ,][^ ,]*\)*\).*/\1/p' | tr -d ',' | tr ' ' '\n')"
