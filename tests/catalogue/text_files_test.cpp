@@ -8,9 +8,12 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
+#include <fstream>
+#include <thread>
 
 namespace {
 
@@ -261,3 +264,22 @@ TEST_F(ShopFiles, FieldsCutToFitAreSaidAndKeepTheirFile)
         << run.err;
     EXPECT_EQ(read_file(path("shop.tsv")), original);
 }
+namespace {
+
+// An import from a FIFO waits for its writer and reads to its end, as cat
+// would: the rows a script writes into it later are imported whole.
+TEST_F(TextFiles, AnImportFromAFifoWaitsForItsWriter)
+{
+    ASSERT_EQ(mkfifo(path("rows").c_str(), 0600), 0);
+    std::thread writer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        std::ofstream(path("rows")) << "1\tMilk\n";
+    });
+    const auto run = run_catalogue({"--keys", "-", "--import", "rows", "--export", "out.tsv"}, "",
+                                   dir_.path());
+    writer.join();
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(read_file(path("out.tsv")), std::string(heading) + "1\tMilk\t\t\t\t\n");
+}
+
+}  // namespace
