@@ -18,8 +18,8 @@ catalogue_build_packages=(
 # to the accessibility bus for the window's module for screen readers.
 catalogue_window_packages=(libsdl2-dev libx11-dev libdbus-1-dev libatk1.0-dev libatk-bridge2.0-dev)
 # The web page's build (emscripten brings its Node.js, which looks for the
-# system's certificates); python3 serves it.
-catalogue_web_packages=(emscripten ca-certificates python3)
+# system's certificates); python3 serves it; terser makes its scripts small.
+catalogue_web_packages=(emscripten ca-certificates python3 node-terser)
 # The Debian package: dpkg-buildflags, and dpkg-shlibdeps, which CPack runs
 # together with file(1).
 catalogue_package_packages=(dpkg-dev file)

@@ -3,8 +3,9 @@
 
     assemble_page.py SOURCE_DIR PROGRAM.js PROGRAM.wasm ICON.svg|"" OUTPUT.html
 
-Into SOURCE_DIR/index.html go the page's style (page.css) and script (page.js),
-the program's script, its WebAssembly and the icon (an SVG, as a data: URI),
+Into SOURCE_DIR/index.html go the page's style (page.css), its script
+(page.js) with the program's, made small together (minify_script.cjs), the
+program's WebAssembly and the icon (an SVG, as a data: URI),
 the notices of what is compiled into it (licences.txt: in a comment at the
 top and as the text its "Licences" link shows), and a
 Content-Security-Policy that lets run only that script and style.
@@ -14,7 +15,9 @@ quarter smaller than base64.
 """
 import base64
 import hashlib
+import os
 import re
+import subprocess
 import sys
 from pathlib import Path
 
@@ -30,12 +33,10 @@ def read_text(path):
         fail(f"the web page needs {path}: {error.strerror}")
 
 
-def lean(script_or_style, comment):
-    """The page's own comments and indentation are for its readers, not for
-    the download: whole comment lines (or CSS comments) go, comments after
-    code, and the spaces that start a line. page.js has no string running
-    over a line, and none holding two spaces and "// "."""
-    text = re.sub(comment, "", script_or_style, flags=re.S)
+def lean(style, comment):
+    """The style's comments and indentation are for its readers, not for
+    the download: its comments go, and the spaces that start a line."""
+    text = re.sub(comment, "", style, flags=re.S)
     text = re.sub(r"\n[ \t]+", "\n", text)
     return re.sub(r"\n\n+", "\n", text)
 
@@ -49,6 +50,22 @@ def licences_comment(text):
 
 def licences_text(text):
     return text.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;")
+
+
+def minified(script):
+    """The scripts through minify_script.cjs (Node and Debian's terser)."""
+    here = Path(__file__).resolve().parent
+    env = dict(os.environ)
+    # Debian keeps the Node modules here, where a Node not Debian's does not look.
+    env["NODE_PATH"] = os.pathsep.join(filter(None, [env.get("NODE_PATH"), "/usr/share/nodejs"]))
+    try:
+        done = subprocess.run(["node", str(here / "minify_script.cjs")], input=script.encode("utf-8"),
+                              capture_output=True, env=env, check=False)
+    except OSError as error:
+        fail(f"making the scripts small needs Node: {error.strerror}")
+    if done.returncode != 0:
+        fail(done.stderr.decode("utf-8", "replace").strip() or "minify_script.cjs failed")
+    return done.stdout.decode("utf-8")
 
 
 def inline_script(name, text):
@@ -97,9 +114,8 @@ def main():
         fail(f"the web page needs {wasm}: {error.strerror}")
     parts = {
         "@page_style@": lean(read_text(f"{source}/page.css"), r"/\*.*?\*/"),
-        "@page_script@": inline_script("page.js", lean(read_text(f"{source}/page.js"),
-                                                       r"\n[ \t]*//[^\n]*|  +// [^\n]*")),
-        "@program_script@": inline_script("the program's script", read_text(program)),
+        "@page_scripts@": inline_script("the page's scripts", minified(
+            read_text(f"{source}/page.js") + "\n" + read_text(program))),
         "@program_wasm@": byte_string(wasm_bytes),
         "@page_icon@": icon_uri(icon),
         "@page_licences_comment@": licences_comment(read_text(f"{source}/licences.txt")),
