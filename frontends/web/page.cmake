@@ -16,11 +16,13 @@ set(page_library_functions printf_core pad out fputs fflush pop_arg fiprintf __f
     __cxxabiv1::* std::* operator.new* dynCall_* legalstub*
     gfx::* files::* *::show_* frontends::KeyQueue::*)
 list(JOIN page_library_functions "','" page_library_functions)
-# The page's size is its start-up time: -Oz, the small allocator, only the Module settings
+# The page's size is its start-up time: -Oz, no file system (the files layer
+# keeps data.dat for the download), the small allocator, only the Module settings
 # page.js gives, the browser's own UTF-8 decoder, and no runtime shut down
 # after main (the front end's end is told by its destructor, in main).
 target_link_options(frontends_web INTERFACE
-  -Oz -sWASM_ASYNC_COMPILATION=0 -sMALLOC=emmalloc -sTEXTDECODER=2 -sALLOW_MEMORY_GROWTH=1
+  -Oz -sFILESYSTEM=0 -sWASM_ASYNC_COMPILATION=0 -sMALLOC=emmalloc -sTEXTDECODER=2
+  -sALLOW_MEMORY_GROWTH=1
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 "-sASYNCIFY_REMOVE=['${page_library_functions}']"
   -sENVIRONMENT=web -sEXIT_RUNTIME=0
   "-sINCOMING_MODULE_JS_API=['arguments','onRuntimeInitialized','onAbort','print','printErr','wasmBinary']"

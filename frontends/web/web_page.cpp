@@ -23,6 +23,7 @@
 //
 // For screen readers the page also mirrors, as text, what the screen shows:
 // the prompt, the line typed after it, the table and the messages.
+#include "files/kept_file.hpp"
 #include "frontends/interactive.hpp"
 #include "frontends/keys/key_queue.hpp"
 #include "frontends/text/text_form.hpp"
@@ -32,7 +33,6 @@
 #include <emscripten/em_js.h>
 #include <emscripten/emscripten.h>
 
-#include <sys/stat.h>  // umask
 
 #include <algorithm>
 #include <array>
@@ -63,9 +63,8 @@ EM_JS(void, page_table, (const char* fields, int count), {
     Module.catalogueShowTable(HEAPU8.subarray(fields, fields + count));
 });
 EM_JS(void, page_unsaved, (int unsaved), { Module.catalogueShowUnsaved(unsaved !== 0); });
-EM_JS(void, page_file_saved, (const char* name, int length), {
-    const path = UTF8ToString(name, length);
-    Module.catalogueFileSaved(path, FS.readFile(path));
+EM_JS(void, page_file_saved, (const char* name, int length, const char* bytes, int count), {
+    Module.catalogueFileSaved(UTF8ToString(name, length), HEAPU8.slice(bytes, bytes + count));
 });
 // The codes the program read since the last call, the table's entries now,
 // and whether the program has ended (its last code the X that ended it).
@@ -207,10 +206,12 @@ public:
 
     void show_unsaved(bool unsaved) override { page_unsaved(unsaved ? 1 : 0); }
 
-    // The page offers the file for download.
+    // The page offers the file for download: the bytes the files layer
+    // kept for it (the page has no disk).
     void show_saved(std::string_view file) override
     {
-        page_file_saved(file.data(), static_cast<int>(file.size()));
+        const std::span<const char> bytes = files::kept_file(std::string(file).c_str());
+        page_file_saved(file.data(), static_cast<int>(file.size()), bytes.data(), static_cast<int>(bytes.size()));
     }
 
     // What the page gives: codes, queued in order behind those not yet read.
@@ -502,10 +503,6 @@ DomModifiers modifiers(int bits)
 std::unique_ptr<gfx::Frontend> open_interactive(const WindowOptions& /*options*/,
                                                 std::string& /*reason*/)
 {
-    // The browser's file system starts with a umask that takes every
-    // permission from new files, so that data.dat could not even be read
-    // back for the download; the usual one applies instead.
-    umask(022);
     auto page = std::make_unique<WebPage>();
     the_page = page.get();
     return page;
