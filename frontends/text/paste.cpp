@@ -29,7 +29,7 @@ PasteOutcome type_paste(const ReadText& text, bool prompt_waiting, std::size_t e
                         std::size_t typed)
 {
     PasteOutcome out;
-    if (text.encoding_recognised)
+    if (text.encoding_recognised || text.encoding_chosen)
         out.read_as = std::string(encoding_name(text.encoding));
     out.heading_skipped = text.heading_skipped && !prompt_waiting;
     if (prompt_waiting) {

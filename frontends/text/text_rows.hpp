@@ -40,6 +40,9 @@ struct ReadText {
     // bytes (not given, nor said by a byte-order mark, nor plain UTF-8).
     Encoding encoding = Encoding::utf8;
     bool encoding_recognised = false;
+    // Given by the user instead of the one recognised (the page's "Read as
+    // KOI8-R instead"): named in the paste's message as a recognised one is.
+    bool encoding_chosen = false;
     bool heading_skipped = false;  // its first line was a heading
 };
 

@@ -589,9 +589,28 @@
     },
     // Beside the canvas, and in the tab's title as in the window's.
     catalogueMessage(shown) {
+      for (const button of message.querySelectorAll('button'))
+        button.remove();
       messageText.textContent = shown;
       message.hidden = shown === '';
       document.title = shown === '' ? 'catalogue' : 'catalogue - ' + shown;
+    },
+    // A paste read in a code page: the others, each a button that reads
+    // it again so, while nothing else has been typed (the program says).
+    // The focus goes back to the keys, as a typed key's would stay.
+    catalogueReadings(names) {
+      names.forEach((name, place) => {
+        const button = document.createElement('button');
+        button.type = 'button';
+        button.textContent = 'Read as ' + name + ' instead';
+        button.addEventListener('click', () => {
+          for (const offered of message.querySelectorAll('button'))
+            offered.remove();
+          keys.focus({ preventScroll: true });
+          Module._catalogue_read_again(place);
+        });
+        message.append(button);
+      });
     },
     catalogueShowPrompt(prompt) {
       // A live region speaks what changes in it: a prompt that comes again

@@ -26,6 +26,8 @@
 #include "files/kept_file.hpp"
 #include "frontends/interactive.hpp"
 #include "frontends/keys/key_queue.hpp"
+#include "frontends/text/encodings.hpp"
+#include "frontends/text/text_rows.hpp"
 #include "frontends/text/text_form.hpp"
 #include "frontends/text/unicode_text.hpp"
 #include "frontends/web/web_keys.hpp"
@@ -61,6 +63,11 @@ EM_JS(void, page_typed, (const char* text, int length), {
 });
 EM_JS(void, page_table, (const char* fields, int count), {
     Module.catalogueShowTable(HEAPU8.subarray(fields, fields + count));
+});
+// The code pages a paste may be read in again ("KOI8-R\ncode page 866"), as
+// buttons after the message; each calls catalogue_read_again with its place.
+EM_JS(void, page_readings, (const char* names), {
+    Module.catalogueReadings(UTF8ToString(names).split("\n"));
 });
 EM_JS(void, page_unsaved, (int unsaved), { Module.catalogueShowUnsaved(unsaved !== 0); });
 EM_JS(void, page_file_saved, (const char* name, int length, const char* bytes, int count), {
@@ -99,6 +106,11 @@ constexpr unsigned keys_between_clock_reads = 64;
 // brought back) get a frame of the browser's before the program starts on
 // them, as the event that brought them had the browser's time already.
 constexpr std::size_t keys_for_a_frame_first = 4096;
+
+// The code pages a text may be read in again instead of the one recognised.
+constexpr std::array<Encoding, 4> code_pages{Encoding::cp1251, Encoding::koi8r, Encoding::cp866,
+                                             Encoding::cp1252};
+constexpr std::uint8_t enter = 13;
 
 class WebPage;
 // The page's events go to the program's front end, while it has one.
@@ -144,6 +156,7 @@ public:
             }
             if (next->kind == KeyQueue::Next::Kind::message) {
                 show_message(keys_.message(), {});  // what a paste did
+                offer_readings();
                 continue;
             }
             if (next->kind != KeyQueue::Next::Kind::key)
@@ -152,6 +165,7 @@ public:
                 page_message("");
                 message_shown_ = false;
             }
+            offered_.clear();
             if (replaying_)
                 --replay_left_;
             journal_.push_back(next->value);
@@ -169,6 +183,7 @@ public:
             message_.append(" (").append(reason).append(")");
         page_message(message_.c_str());
         message_shown_ = true;
+        offered_.clear();
     }
 
     void show_prompt(std::string_view prompt) override
@@ -263,8 +278,32 @@ public:
     void paste(int count)
     {
         const std::span<const std::uint8_t> bytes = handed(count);
-        keys_.push_paste(std::string(bytes.begin(), bytes.end()));
-        page_key_ready();
+        const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        queue_paste(text, read_text(text));
+    }
+
+    // The latest paste's text again, in the code page offered at `place`:
+    // its entries deleted (D and each one's number, the last first) and the
+    // text pasted anew, all as keys, so that the journal gives them back as
+    // they were. Only while its message shows and nothing else was typed
+    // since: then its entries are the table's last ones.
+    bool read_again(int place)
+    {
+        if (place < 0 || static_cast<std::size_t>(place) >= offered_.size() || !keys_.empty())
+            return false;
+        const Encoding encoding = offered_[static_cast<std::size_t>(place)];
+        offered_.clear();
+        for (std::size_t row = offered_first_row_ + offered_entries_; row-- > offered_first_row_;) {
+            keys_.push_key('D');
+            if (row >= 10)  // the table holds 35 entries at most
+                keys_.push_key(static_cast<std::uint8_t>('0' + row / 10));
+            keys_.push_key(static_cast<std::uint8_t>('0' + row % 10));
+            keys_.push_key(enter);
+        }
+        ReadText text = read_text(offered_text_, table_capacity, encoding);
+        text.encoding_chosen = true;
+        queue_paste(offered_text_, std::move(text));
+        return true;
     }
 
     // A spreadsheet opened: pasted, unless a prompt waits for its line.
@@ -321,6 +360,41 @@ public:
     }
 
 private:
+    // A paste read as `read`; its bytes kept while it waits, for reading it
+    // again, where it was read in a code page recognised or chosen.
+    void queue_paste(std::string_view bytes, ReadText read)
+    {
+        const bool code_page = (read.encoding_recognised || read.encoding_chosen) &&
+                               std::find(code_pages.begin(), code_pages.end(), read.encoding) != code_pages.end();
+        waiting_pastes_.push_back({code_page ? std::string(bytes) : std::string(), read.encoding});
+        keys_.push_paste(std::move(read));
+        page_key_ready();
+    }
+
+    // The paste whose message shows: read in a code page, its rows typed as
+    // entries and no key waiting after it, the other code pages are offered.
+    void offer_readings()
+    {
+        if (waiting_pastes_.empty())
+            return;
+        WaitingPaste done = std::move(waiting_pastes_.front());
+        waiting_pastes_.erase(waiting_pastes_.begin());
+        const PasteOutcome& outcome = keys_.last_paste();
+        if (done.bytes.empty() || outcome.into_prompt || outcome.entries == 0 || !keys_.empty() ||
+            replaying_ || static_cast<std::size_t>(entries_) < outcome.entries)
+            return;
+        offered_text_ = std::move(done.bytes);
+        offered_entries_ = outcome.entries;
+        offered_first_row_ = static_cast<std::size_t>(entries_) - outcome.entries;
+        std::string names;
+        for (Encoding other : code_pages)
+            if (other != done.encoding) {
+                offered_.push_back(other);
+                names.append(names.empty() ? "" : "\n").append(encoding_name(other));
+            }
+        page_readings(names.c_str());
+    }
+
     // Whether text of ASCII, Latin-1, the Latin Extended letters and the
     // Cyrillic ones alone is in Unicode's normalization form C already: none
     // of them decomposes in NFC or combines with another (every combining
@@ -487,6 +561,15 @@ private:
     char key_place_ = 0;
     std::string message_;
     bool message_shown_ = false;
+    struct WaitingPaste {
+        std::string bytes;  // empty: not read in a code page
+        Encoding encoding;
+    };
+    std::vector<WaitingPaste> waiting_pastes_;  // pasted, their messages not yet shown
+    std::vector<Encoding> offered_;             // the readings the page offers now
+    std::string offered_text_;
+    std::size_t offered_first_row_ = 0;
+    std::size_t offered_entries_ = 0;
     std::string table_;
     std::array<std::uint8_t, 0x500> own_below_0500_{};  // own_byte's
     std::string utf8_;                 // as_utf8's
@@ -560,6 +643,13 @@ EMSCRIPTEN_KEEPALIVE void catalogue_paste(int count)
 {
     if (frontends::the_page)
         frontends::the_page->paste(count);
+}
+
+// The latest paste read again in the code page its message offers at
+// `place`. Returns 1 if it is, 0 if the offer had gone (a key came first).
+EMSCRIPTEN_KEEPALIVE int catalogue_read_again(int place)
+{
+    return frontends::the_page && frontends::the_page->read_again(place) ? 1 : 0;
 }
 
 // A spreadsheet file opened: `count` bytes, which the page hands over.

@@ -241,3 +241,54 @@ test('printed, the page gives the table as text, every field, on one A4 page', a
     await context.close();
   }
 });
+
+// A spreadsheet saved on a Russian Windows (code page 1251): read as such,
+// the message offers the other code pages, and a button reads the same file
+// again in one, in place of the entries it typed, as long as nothing was
+// typed after it.
+test('a file read in a code page is read again in another by the message\'s buttons', async () => {
+  const rows = '7\tХлеб ржаной\t3\t2\tПекарня\t+5\n8\tКефир\t5\t1\tМолзавод\t+4\n';
+  const cp1251 = spawnSync('iconv', ['-f', 'UTF-8', '-t', 'CP1251'], { input: rows }).stdout;
+  const readings = page => page.locator('#message button').allTextContents();
+  const first = entry('1', 'Сыр', '5', '6', 'Завод', '+8');
+  const { context, page, errors } = await openProgram(web.browser, web.server.url);
+  try {
+    await typeSession(page, first);
+    await page.setInputFiles('#spreadsheet-file', { name: 'prices.csv', mimeType: 'text/csv',
+                                                    buffer: cp1251 });
+    await page.waitForFunction(() => document.getElementById('message-text').textContent !== '');
+    await settled(page);
+    assert.equal(await page.textContent('#message-text'), 'Pasted 2 entries; read as Windows-1251');
+    assert.deepEqual(await readings(page), ['Read as KOI8-R instead', 'Read as code page 866 instead',
+                                            'Read as Windows-1252 instead']);
+    // Large enough to hit, and apart (24 CSS pixels on a desktop).
+    for (const box of await page.locator('#message button').evaluateAll(buttons =>
+      buttons.map(button => button.getBoundingClientRect().toJSON())))
+      assert.ok(box.width >= 24 && box.height >= 24, JSON.stringify(box));
+
+    await page.click('text=Read as KOI8-R instead');
+    await page.waitForFunction(() => document.getElementById('message-text').textContent
+      .includes('KOI8-R'));
+    await settled(page);
+    assert.equal(await page.textContent('#message-text'), 'Pasted 2 entries; read as KOI8-R');
+    assert.deepEqual(await readings(page), ['Read as Windows-1251 instead',
+                                            'Read as code page 866 instead',
+                                            'Read as Windows-1252 instead']);
+    // A key, and the offer goes with the message.
+    await typeSession(page, [type('q'), type('s')]);
+    assert.equal(await page.isVisible('#message'), false);
+    assert.deepEqual(await readings(page), []);
+    // As the native program has the same table: the file's bytes read as
+    // KOI8-R, the entry typed, sorted by name (so in the same order).
+    const asKoi8r = new TextDecoder('koi8-r').decode(cp1251);
+    const native = runNative(sessionCodes([...first, type('q'), type('s')]), asKoi8r);
+    assert.equal(difference(await screenRgb(page), native.rgb), null);
+    assert.deepEqual(await downloadSaved(page), native.data);
+    // The journal holds what was read (the deletes, the new reading's keys):
+    // brought back, it makes the same table.
+    assert.deepEqual(runNative((await storedJournal(page)).codes).data, native.data);
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+  }
+});
