@@ -79,7 +79,8 @@ test('a paste (Ctrl+V) types its rows as entries, or its first line into the fie
     await page.evaluate(text => navigator.clipboard.writeText(text), csv);
     await page.keyboard.press('Control+v');
     await settled(page);
-    assert.equal(await message(page), 'Pasted 2 entries; 1 character not in code page 866 became ?');
+    assert.equal(await message(page), 'Pasted 2 entries; 1 character not in code page 866 became ?; ' +
+                     '2 fields cut to fit (row 1, Temperature "+20" to "+2")');
     // Into the name of an entry typed by hand: the first line's first 30
     // characters, no Enter; the rest by hand.
     await typeSession(page, [type('n'), type('7'), press('Enter')]);
@@ -120,7 +121,8 @@ test('a text or a spreadsheet dropped on the page, or opened, is typed as entrie
     await drop(page, { text: tsv });
     assert.equal(await message(page), 'Pasted 1 entry');
     await drop(page, { file: ['prices.csv', csv] });
-    assert.equal(await message(page), 'Pasted 2 entries; 1 character not in code page 866 became ?');
+    assert.equal(await message(page), 'Pasted 2 entries; 1 character not in code page 866 became ?; ' +
+                     '2 fields cut to fit (row 1, Temperature "+20" to "+2")');
     await page.setInputFiles('#spreadsheet-file', { name: 'more.tsv', mimeType: 'text/plain',
                                                     buffer: Buffer.from(tsv) });
     await page.waitForFunction(() => document.getElementById('message').textContent === 'Pasted 1 entry');
