@@ -41,6 +41,7 @@ enum class Call {
     lock_leftover,     // held: its writer is still at work
     remove_leftover,
     rename_noreplace,  // a rename onto a name that must be free
+    lock_journal,      // a window session's journal: its own, or one pruned or searched
 };
 const char* call_name(Call call);
 

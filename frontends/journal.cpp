@@ -1,5 +1,6 @@
 #include "frontends/journal.hpp"
 
+#include "files/system_calls.hpp"
 #include "frontends/journal_folder.hpp"
 
 #include <fcntl.h>
@@ -90,11 +91,12 @@ bool Journal::create()
     fd_ = std::move(fd);
     path_ = path;
     // 0600 whatever the umask; held while the session runs, so that --resume
-    // of another catalogue leaves it alone.
+    // of another catalogue leaves it alone. A lock the file system does not
+    // give (ENOLCK) leaves the journal kept, only not held.
     fchmod(fd_.get(), 0600);
     int locked;
     do
-        locked = flock(fd_.get(), LOCK_EX);
+        locked = files::sys::flock(files::sys::Call::lock_journal, fd_.get(), LOCK_EX);
     while (locked != 0 && errno == EINTR);
     // The name stands on the disk as well as the keys to come.
     if (const files::UniqueFd dir(open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); dir)

@@ -1,5 +1,7 @@
 #include "frontends/journal_folder.hpp"
 
+#include "files/system_calls.hpp"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -14,6 +16,31 @@
 #include <cstring>
 
 namespace frontends {
+namespace {
+
+// A lock taken without waiting, tried again when a signal broke it off.
+int lock_now(int fd, int operation)
+{
+    int locked;
+    do
+        locked = files::sys::flock(files::sys::Call::lock_journal, fd, operation | LOCK_NB);
+    while (locked != 0 && errno == EINTR);
+    return locked;
+}
+
+// Removes `path` when no session holds it: only a lock taken tells that,
+// so a journal whose lock cannot be had (ENOLCK) stays.
+void remove_journal(const std::string& path)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    if (lock_now(fd, LOCK_EX) == 0)
+        unlink(path.c_str());
+    close(fd);  // and with it the lock
+}
+
+}  // namespace
 
 std::string journal_folder(std::string& reason)
 {
@@ -122,14 +149,10 @@ std::vector<std::string> list_journals(const std::string& folder)
 
 bool journal_held(const std::string& path)
 {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
-    int locked;
-    do
-        locked = flock(fd, LOCK_SH | LOCK_NB);
-    while (locked != 0 && errno == EINTR);
-    const bool held = locked != 0 && errno == EWOULDBLOCK;
+    const bool held = lock_now(fd, LOCK_SH) != 0 && errno == EWOULDBLOCK;
     close(fd);  // and with it the shared lock taken
     return held;
 }
@@ -138,8 +161,7 @@ void remove_old_journals(const std::string& folder, std::size_t keep)
 {
     const std::vector<std::string> journals = list_journals(folder);
     for (std::size_t i = keep; i < journals.size(); ++i)
-        if (!journal_held(journals[i]))
-            unlink(journals[i].c_str());
+        remove_journal(journals[i]);
 }
 
 }  // namespace frontends

@@ -35,11 +35,13 @@ bool is_journal_name(const std::string& name);
 // the name deciding between equal times. Other files are no journals.
 std::vector<std::string> list_journals(const std::string& folder);
 
-// Whether a running session holds the journal at `path`.
+// Whether a running session holds the journal at `path`: only a lock that
+// another holds says so (a flock that fails otherwise, ENOLCK on an NFS home,
+// says nothing of another session).
 bool journal_held(const std::string& path);
 
-// Removes the journals of `folder` past the `keep` newest, except those a
-// running session holds.
+// Removes the journals of `folder` past the `keep` newest, never one a
+// running session holds or whose lock cannot be had.
 void remove_old_journals(const std::string& folder, std::size_t keep = journals_kept);
 
 }  // namespace frontends

@@ -1,6 +1,7 @@
 // The journal of a window session: where it lies, what it holds and when it
 // stands on the disk, its lock, the ten kept, and a journal that cannot be
 // kept, said in the window only.
+#include "files/system_calls.hpp"
 #include "frontends/journal.hpp"
 #include "frontends/journal_folder.hpp"
 #include "graphics/surface.hpp"
@@ -82,6 +83,14 @@ ssize_t filling_write(int fd, const void* bytes, size_t size)
     return ::write(fd, bytes, size);
 }
 
+// flock failing with this errno for the journals (ENOLCK: an NFS home
+// without a lock daemon).
+int lock_error = 0;
+int failing_locks(files::sys::Call call)
+{
+    return call == files::sys::Call::lock_journal ? lock_error : 0;
+}
+
 mode_t mode_of(const std::string& path)
 {
     struct stat info;
@@ -109,6 +118,7 @@ protected:
     }
     void TearDown() override
     {
+        files::sys::set_fault_hook(nullptr);
         for (const char* name : {"XDG_STATE_HOME", "HOME"}) {
             const auto it = saved_env_.find(name);
             if (it == saved_env_.end())
@@ -205,6 +215,34 @@ TEST_F(JournalTest, HeldWhileItsSessionRuns)
     EXPECT_FALSE(frontends::journal_held(path));
     EXPECT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
     close(other);
+}
+
+TEST_F(JournalTest, ALockTheFileSystemRefusesIsNoSessionHoldingIt)
+{
+    // On an NFS home without a lock daemon every flock fails with ENOLCK:
+    // the journals there are no running session's, and none can be pruned
+    // (its lock cannot be had), while a new session still keeps its own.
+    ASSERT_EQ(mkdir(dir_.path("state").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(folder().c_str(), 0700), 0);
+    std::vector<std::string> names;
+    for (int i = 0; i < 12; ++i) {
+        names.push_back(folder() + "/20250101-1200" + std::to_string(10 + i) + "-" + std::to_string(100 + i) + ".keys");
+        std::ofstream(names.back()) << "x";
+    }
+    files::sys::set_fault_hook(failing_locks);
+    for (const int error : {ENOLCK, EWOULDBLOCK}) {
+        lock_error = error;
+        EXPECT_EQ(frontends::journal_held(names[0]), error == EWOULDBLOCK) << error;
+    }
+    lock_error = ENOLCK;
+    auto j = journal({"n1"});
+    std::string read;
+    while (const std::optional<std::uint8_t> key = j->wait_key(screen_))
+        read += static_cast<char>(*key);
+    EXPECT_EQ(read, "n1");
+    EXPECT_EQ(read_file(j->path()), "n1");
+    EXPECT_TRUE(messages->empty());
+    EXPECT_EQ(names_in(folder()).size(), 13u) << "nothing pruned without its lock";
 }
 
 TEST_F(JournalTest, ASessionThatReadNoKeyLeavesNoFile)
