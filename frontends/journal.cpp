@@ -113,17 +113,19 @@ void Journal::sync()
         give_up(path_ + ": " + std::strerror(errno));
 }
 
-// Said once, in the window's message: the inner front end's own, not the
-// program's, which would go to standard error as well. A file begun stays
-// open, and so held, until the session ends: what it holds is a beginning of
-// the session that another catalogue is not to bring back meanwhile.
+// Said once, in the window's note: the inner front end's own, not the
+// program's message, which would go to standard error as well, and kept in
+// the window for a few seconds although it comes at the first key. A file
+// begun stays open, and so held, until the session ends: what it holds is a
+// beginning of the session that another catalogue is not to bring back
+// meanwhile.
 void Journal::give_up(const std::string& reason)
 {
     if (!kept_)
         return;
     kept_ = false;
     unsynced_ = false;
-    inner().show_message("Cannot keep the journal", reason);
+    inner().show_note("Cannot keep the journal", reason);
 }
 
 std::unique_ptr<Journal> keep_journal(std::unique_ptr<gfx::Frontend> window)

@@ -23,6 +23,9 @@
 // - replaying says whether the keys now delivered are an earlier session's,
 //   given again to bring it back: the program's saves then write nothing (a
 //   save replayed must not overwrite today's file).
+// - show_note gets a note of a wrapper's own (the journal's), never the
+//   program's, so it goes to no standard error: shown as a message, and kept
+//   until it has been shown for a few seconds, whatever keys come meanwhile.
 // - A front end that blocks for the user's next key calls run_idle_work()
 //   first, after presenting: what a wrapper leaves for when nobody waits on
 //   it (the journal's sync to the disk) then never stands between a key and
@@ -45,6 +48,7 @@ public:
     virtual ~Frontend() = default;
     virtual std::optional<std::uint8_t> wait_key(const Surface& screen) = 0;
     virtual void show_message(std::string_view /*text*/, std::string_view /*reason*/) {}
+    virtual void show_note(std::string_view text, std::string_view reason) { show_message(text, reason); }
     virtual void show_prompt(std::string_view /*prompt*/) {}
     virtual void show_typed(std::string_view /*line*/) {}
     virtual void show_table(std::span<const RowText> /*rows*/) {}

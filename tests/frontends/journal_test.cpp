@@ -55,6 +55,10 @@ public:
     }
     void show_message(std::string_view text, std::string_view reason) override
     {
+        messages->push_back("message: " + std::string(text) + " (" + std::string(reason) + ")");
+    }
+    void show_note(std::string_view text, std::string_view reason) override
+    {
         messages->push_back(std::string(text) + " (" + std::string(reason) + ")");
     }
     std::shared_ptr<std::vector<std::string>> messages = std::make_shared<std::vector<std::string>>();
