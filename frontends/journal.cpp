@@ -12,6 +12,14 @@
 #include <cstring>
 
 namespace frontends {
+namespace {
+
+// Names tried with a counter after the plain one is taken: a process of the
+// same number in another PID namespace, sharing the folder, started within
+// the same second.
+constexpr unsigned most_counters = 1000;
+
+}  // namespace
 
 JournalCalls system_journal_calls() { return {::write, ::fdatasync}; }
 
@@ -74,6 +82,7 @@ bool Journal::append(const std::uint8_t* bytes, std::size_t size)
         }
         bytes += wrote;
         size -= static_cast<std::size_t>(wrote);
+        written_ += static_cast<std::size_t>(wrote);
         unsynced_ = true;
     }
     return true;
@@ -82,8 +91,14 @@ bool Journal::append(const std::uint8_t* bytes, std::size_t size)
 // The file is made at the first key: a session that reads none leaves none.
 bool Journal::create()
 {
-    const std::string path = folder_ + "/" + journal_name(started_, getpid());
-    files::UniqueFd fd(open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
+    std::string path;
+    files::UniqueFd fd;
+    for (unsigned counter = 0; !fd && counter < most_counters; ++counter) {
+        path = folder_ + "/" + journal_name(started_, getpid(), counter);
+        fd = files::UniqueFd(open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
+        if (!fd && errno != EEXIST)
+            break;
+    }
     if (!fd) {
         give_up(path + ": " + std::strerror(errno));
         return false;
@@ -114,17 +129,20 @@ void Journal::sync()
 }
 
 // Said once, in the window's note: the inner front end's own, not the
-// program's message, which would go to standard error as well, and kept in
-// the window for a few seconds although it comes at the first key. A file
-// begun stays open, and so held, until the session ends: what it holds is a
+// program's message, which would go to standard error as well. A file begun
+// stays open, and so held, until the session ends: what it holds is a
 // beginning of the session that another catalogue is not to bring back
-// meanwhile.
+// meanwhile. A file with nothing in it goes: it holds no session.
 void Journal::give_up(const std::string& reason)
 {
     if (!kept_)
         return;
     kept_ = false;
     unsynced_ = false;
+    if (fd_ && written_ == 0) {
+        unlink(path_.c_str());
+        path_.clear();
+    }
     inner().show_note("Cannot keep the journal", reason);
 }
 

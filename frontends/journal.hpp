@@ -10,9 +10,10 @@
 // picture of a key), when the keys end and when the session ends (SIGINT,
 // SIGTERM and SIGHUP end the window as a close does, through the
 // destructor). The file is made at the first key, 0600, and held with flock
-// until the session ends: a session that read no key leaves none. A journal
-// that cannot be kept is said once in the window's message, never on
-// standard error, and the session goes on without it.
+// until the session ends: a session that read no key leaves none. Its name
+// is one no other process has (O_EXCL, a counter where the name was taken).
+// A journal that cannot be kept is said once in the window's note, never on
+// standard error, and leaves no empty file; the session goes on without it.
 #pragma once
 
 #include "files/unique_fd.hpp"
@@ -67,6 +68,7 @@ private:
     std::time_t started_;
     files::UniqueFd fd_;
     bool kept_ = true;      // false once it failed, or could not start
+    std::size_t written_ = 0;
     bool unsynced_ = false;
 };
 

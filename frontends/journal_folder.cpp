@@ -86,32 +86,39 @@ bool make_journal_folder(const std::string& folder, std::string& reason)
     return true;
 }
 
-std::string journal_name(std::time_t started, pid_t pid)
+std::string journal_name(std::time_t started, pid_t pid, unsigned counter)
 {
     std::tm local{};
     localtime_r(&started, &local);
-    char name[64];
-    std::snprintf(name, sizeof name, "%04d%02d%02d-%02d%02d%02d-%ld.keys", local.tm_year + 1900,
-                  local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
-                  static_cast<long>(pid));
+    char name[80];
+    int length = std::snprintf(name, sizeof name, "%04d%02d%02d-%02d%02d%02d-%ld", local.tm_year + 1900,
+                               local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
+                               static_cast<long>(pid));
+    if (counter != 0)
+        length += std::snprintf(name + length, sizeof name - static_cast<std::size_t>(length), "-%u", counter);
+    std::snprintf(name + length, sizeof name - static_cast<std::size_t>(length), ".keys");
     return name;
 }
 
 bool is_journal_name(const std::string& name)
 {
-    // YYYYMMDD-HHMMSS-PID.keys
+    // YYYYMMDD-HHMMSS-PID.keys or YYYYMMDD-HHMMSS-PID-N.keys
     constexpr std::size_t stamp = 15;
     const std::string suffix = ".keys";
     if (name.size() < stamp + 1 + 1 + suffix.size() ||
         name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
         return false;
     const auto digits = [&](std::size_t from, std::size_t to) {
-        return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(from),
-                           name.begin() + static_cast<std::ptrdiff_t>(to),
-                           [](unsigned char c) { return std::isdigit(c) != 0; });
+        return from < to && std::all_of(name.begin() + static_cast<std::ptrdiff_t>(from),
+                                         name.begin() + static_cast<std::ptrdiff_t>(to),
+                                         [](unsigned char c) { return std::isdigit(c) != 0; });
     };
-    return digits(0, 8) && name[8] == '-' && digits(9, stamp) && name[stamp] == '-' &&
-           digits(stamp + 1, name.size() - suffix.size());
+    const std::size_t numbers_end = name.size() - suffix.size();
+    const std::size_t dash = name.find('-', stamp + 1);
+    const bool numbers = dash == std::string::npos || dash > numbers_end
+                             ? digits(stamp + 1, numbers_end)
+                             : digits(stamp + 1, dash) && digits(dash + 1, numbers_end);
+    return digits(0, 8) && name[8] == '-' && digits(9, stamp) && name[stamp] == '-' && numbers;
 }
 
 std::vector<std::string> list_journals(const std::string& folder)

@@ -1,7 +1,8 @@
 // Where the journals of window sessions lie and which of them are kept:
 // $XDG_STATE_HOME/catalogue (or $HOME/.local/state/catalogue), one file
-// YYYYMMDD-HHMMSS-PID.keys a session, holding its keys as --record writes
-// them. A running session holds its journal with flock.
+// YYYYMMDD-HHMMSS-PID.keys a session (YYYYMMDD-HHMMSS-PID-N.keys where that
+// name was taken, by a process of the same number in another PID namespace),
+// holding its keys as --record writes them. A running session holds its journal with flock.
 #pragma once
 
 #include <sys/types.h>
@@ -25,8 +26,9 @@ std::string journal_folder(std::string& reason);
 // returns false and sets `reason` ("PATH: WHY").
 bool make_journal_folder(const std::string& folder, std::string& reason);
 
-// A new session's journal name: its start in local time and the process id.
-std::string journal_name(std::time_t started, pid_t pid);
+// A new session's journal name: its start in local time and the process id,
+// with `counter` after them when it is not 0 (the plain name was taken).
+std::string journal_name(std::time_t started, pid_t pid, unsigned counter = 0);
 
 // Whether `name` is of the form journal_name gives.
 bool is_journal_name(const std::string& name);

@@ -268,6 +268,28 @@ TEST_F(JournalTest, BeginsWithTheKeysOfASessionBroughtBack)
     EXPECT_EQ(synced_lengths, std::vector<long long>{3}) << "synced before the first wait";
 }
 
+TEST_F(JournalTest, ANameTakenGetsACounter)
+{
+    // A process of the same number in another PID namespace, sharing the
+    // folder, started in the same second: its names stand.
+    ASSERT_EQ(mkdir(dir_.path("state").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(folder().c_str(), 0700), 0);
+    const std::time_t now = std::time(nullptr);
+    for (std::time_t t = now; t < now + 5; ++t)
+        std::ofstream(folder() + "/" + frontends::journal_name(t, getpid())) << "theirs";
+    auto j = journal({"n"});
+    ASSERT_TRUE(j->wait_key(screen_));
+    const std::string name = j->path().substr(folder().size() + 1);
+    bool named = false;
+    for (std::time_t t = now; t < now + 5; ++t)
+        named = named || name == frontends::journal_name(t, getpid(), 1);
+    EXPECT_TRUE(named) << name;
+    EXPECT_EQ(read_file(j->path()), "n");
+    EXPECT_TRUE(messages->empty());
+    for (std::time_t t = now; t < now + 5; ++t)
+        EXPECT_EQ(read_file(folder() + "/" + frontends::journal_name(t, getpid())), "theirs");
+}
+
 TEST_F(JournalTest, KeepsTheTenNewestAndWhatRunsOrIsNoJournal)
 {
     ASSERT_EQ(mkdir(dir_.path("state").c_str(), 0700), 0);
@@ -305,17 +327,21 @@ TEST(JournalName, IsTheStartInLocalTimeAndTheProcess)
     setenv("TZ", "UTC", 1);
     tzset();
     EXPECT_EQ(frontends::journal_name(1700000000, 42), "20231114-221320-42.keys");
+    EXPECT_EQ(frontends::journal_name(1700000000, 42, 3), "20231114-221320-42-3.keys");
     setenv("TZ", "JST-9", 1);  // nine hours ahead: the next day there
     tzset();
     EXPECT_EQ(frontends::journal_name(1700000000, 42), "20231115-071320-42.keys");
     tz ? setenv("TZ", saved.c_str(), 1) : unsetenv("TZ");
     tzset();
 
-    for (const char* name : {"20231114-221320-42.keys", "20231114-221320-4194304.keys"})
+    for (const char* name : {"20231114-221320-42.keys", "20231114-221320-4194304.keys", "20231114-221320-42-1.keys",
+                             "20231114-221320-42-999.keys"})
         EXPECT_TRUE(frontends::is_journal_name(name)) << name;
     for (const char* name : {"20231114-221320-.keys", "2023111-221320-42.keys", "20231114-221320-42.key",
                              "20231114-221320-42.keys~", "20231114_221320-42.keys", "x0231114-221320-42.keys",
-                             "20231114-221320-4a.keys", ".keys"})
+                             "20231114-221320-4a.keys", ".keys", "20231114-221320-42-.keys",
+                             "20231114-221320--1.keys", "20231114-221320-42-1-2.keys", "20231114-221320-42-x.keys",
+                             "20231114-221320-42.keys.end"})
         EXPECT_FALSE(frontends::is_journal_name(name)) << name;
 }
 
@@ -350,13 +376,15 @@ TEST_F(JournalTest, OneThatCannotBeKeptIsSaidOnceInTheWindowAndKeysGoOn)
         const char* name;
         std::string state;  // "": no HOME and no XDG_STATE_HOME
         int writes;         // before the disk fills
-        std::string message;
+        std::string message;  // "": the journal's path and the error
+        std::string left;     // what the journal holds at the end; "": no file
     };
     const Case cases[] = {
-        {"no HOME", "", 100, "Cannot keep the journal (HOME is not set)"},
+        {"no HOME", "", 100, "Cannot keep the journal (HOME is not set)", ""},
         {"the folder cannot be made", dir_.path("plain"), 100,
-         "Cannot keep the journal (" + dir_.path("plain") + "/catalogue: Not a directory)"},
-        {"a full disk", dir_.path("state"), 2, ""},
+         "Cannot keep the journal (" + dir_.path("plain") + "/catalogue: Not a directory)", ""},
+        {"a full disk", dir_.path("state"), 2, "", "n1"},
+        {"a full disk at the first key", dir_.path("state"), 0, "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -367,6 +395,8 @@ TEST_F(JournalTest, OneThatCannotBeKeptIsSaidOnceInTheWindowAndKeysGoOn)
             setenv("XDG_STATE_HOME", c.state.c_str(), 1);
         }
         writes_left = c.writes;
+        for (const std::string& path : frontends::list_journals(folder()))
+            unlink(path.c_str());
         testing::internal::CaptureStderr();
         auto j = journal({"n1\r", "Milk\r"}, {filling_write, counting_sync});
         std::string read;
@@ -380,11 +410,21 @@ TEST_F(JournalTest, OneThatCannotBeKeptIsSaidOnceInTheWindowAndKeysGoOn)
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
         EXPECT_EQ(read, "n1\rMilk\r") << "the session goes on";
         ASSERT_EQ(messages->size(), 1u);
+        const std::vector<std::string> left = frontends::list_journals(folder());
+        if (c.left.empty()) {
+            EXPECT_TRUE(left.empty()) << "an empty file left: " << left.front();
+            EXPECT_EQ(path, "");
+        } else {
+            ASSERT_EQ(left.size(), 1u);
+            EXPECT_EQ(left.front(), path);
+            EXPECT_EQ(read_file(path), c.left) << "what was written stays, a beginning of the session";
+        }
         if (!c.message.empty()) {
             EXPECT_EQ(messages->front(), c.message);
         } else {
-            EXPECT_EQ(messages->front(), "Cannot keep the journal (" + path + ": No space left on device)");
-            EXPECT_EQ(read_file(path), "n1") << "what was written stays, a beginning of the session";
+            const std::string named = path.empty() ? folder() + "/" : path;
+            EXPECT_EQ(messages->front().substr(0, 25 + named.size()), "Cannot keep the journal (" + named);
+            EXPECT_EQ(messages->front().substr(messages->front().size() - 26), ": No space left on device)");
         }
     }
 }
