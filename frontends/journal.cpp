@@ -21,14 +21,11 @@ constexpr unsigned most_counters = 1000;
 
 }  // namespace
 
-JournalCalls system_journal_calls() { return {::write, ::fdatasync}; }
-
 Journal::Journal(std::unique_ptr<gfx::Frontend> inner, std::string folder,
-                 const std::string& problem, JournalCalls calls)
-    : WrappedFrontend(std::move(inner)), folder_(std::move(folder)), calls_(calls),
+                 const std::string& problem, JournalSystem system)
+    : WrappedFrontend(std::move(inner)), folder_(std::move(folder)), system_(system),
       started_(std::time(nullptr))
 {
-    gfx::set_idle_work(this);
     if (folder_.empty()) {
         give_up(problem);
         return;
@@ -43,9 +40,8 @@ Journal::Journal(std::unique_ptr<gfx::Frontend> inner, std::string folder,
 
 Journal::~Journal()
 {
-    gfx::set_idle_work(nullptr);
-    if (fd_ && unsynced_)
-        calls_.sync(fd_.get());
+    // The last sync, on the journal's thread.
+    sync_.finish(nullptr, nullptr);
     // fd_ closes, and with it goes the lock.
 }
 
@@ -57,11 +53,10 @@ void Journal::begin_with(std::span<const std::uint8_t> keys)
 
 std::optional<std::uint8_t> Journal::wait_key(const gfx::Surface& screen)
 {
-    // What was written is synced when the window is about to sit waiting
-    // (run(), through the seam's idle work).
     const std::optional<std::uint8_t> key = inner().wait_key(screen);
+    take_sync_failure();
     if (!key) {
-        sync();
+        sync_.sync_now();
         return key;
     }
     append(&*key, 1);
@@ -73,7 +68,7 @@ bool Journal::append(const std::uint8_t* bytes, std::size_t size)
     if (!kept_ || (!fd_ && !create()))
         return false;
     while (size > 0) {
-        const ssize_t wrote = calls_.write(fd_.get(), bytes, size);
+        const ssize_t wrote = system_.write(fd_.get(), bytes, size);
         if (wrote < 0 && errno == EINTR)
             continue;
         if (wrote <= 0) {
@@ -83,8 +78,8 @@ bool Journal::append(const std::uint8_t* bytes, std::size_t size)
         bytes += wrote;
         size -= static_cast<std::size_t>(wrote);
         written_ += static_cast<std::size_t>(wrote);
-        unsynced_ = true;
     }
+    sync_.wrote();
     return true;
 }
 
@@ -113,19 +108,19 @@ bool Journal::create()
     do
         locked = files::sys::flock(files::sys::Call::lock_journal, fd_.get(), LOCK_EX);
     while (locked != 0 && errno == EINTR);
-    // The name stands on the disk as well as the keys to come.
-    if (const files::UniqueFd dir(open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); dir)
-        fsync(dir.get());
+    files::UniqueFd folder(open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!sync_.start(fd_.get(), std::move(folder), system_.sync, std::chrono::milliseconds(system_.sync_gap_ms))) {
+        give_up(path_ + ": no thread to sync it");
+        return false;
+    }
     return true;
 }
 
-void Journal::sync()
+// A sync that failed on the journal's thread is said here, on the program's.
+void Journal::take_sync_failure()
 {
-    if (!fd_ || !unsynced_)
-        return;
-    unsynced_ = false;
-    if (calls_.sync(fd_.get()) != 0)
-        give_up(path_ + ": " + std::strerror(errno));
+    if (const int error = sync_.failure(); error != 0 && kept_)
+        give_up(path_ + ": " + std::strerror(error));
 }
 
 // Said once, in the window's note: the inner front end's own, not the
@@ -138,7 +133,6 @@ void Journal::give_up(const std::string& reason)
     if (!kept_)
         return;
     kept_ = false;
-    unsynced_ = false;
     if (fd_ && written_ == 0) {
         unlink(path_.c_str());
         path_.clear();

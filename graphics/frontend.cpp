@@ -6,19 +6,11 @@
 namespace gfx {
 namespace {
 Frontend* current = nullptr;
-IdleWork* idle_work = nullptr;
 }
 
 void attach_frontend(Frontend* frontend) { current = frontend; }
 Frontend* attached_frontend() { return current; }
 bool keys_replayed() { return current && current->replaying(); }
-
-void set_idle_work(IdleWork* work) { idle_work = work; }
-void run_idle_work()
-{
-    if (idle_work)
-        idle_work->run();
-}
 
 }  // namespace gfx
 

@@ -26,10 +26,6 @@
 // - show_note gets a note of a wrapper's own (the journal's), never the
 //   program's, so it goes to no standard error: shown as a message, and kept
 //   until it has been shown for a few seconds, whatever keys come meanwhile.
-// - A front end that blocks for the user's next key calls run_idle_work()
-//   first, after presenting: what a wrapper leaves for when nobody waits on
-//   it (the journal's sync to the disk) then never stands between a key and
-//   its picture.
 // - None of them allocates per key or per frame.
 #pragma once
 
@@ -68,17 +64,5 @@ Frontend* attached_frontend();
 
 // Whether the attached front end replays an earlier session's keys.
 bool keys_replayed();
-
-// Work for the moment the front end is about to sit waiting for the user,
-// its picture shown. One at a time; nothing is owned.
-class IdleWork {
-public:
-    virtual void run() = 0;
-
-protected:
-    ~IdleWork() = default;
-};
-void set_idle_work(IdleWork* work);  // nullptr: none
-void run_idle_work();
 
 }  // namespace gfx

@@ -245,7 +245,6 @@ std::optional<std::uint8_t> SdlWindow::wait_key(const gfx::Surface& screen)
             return next->value;
         }
         present(screen);
-        gfx::run_idle_work();
         SDL_Event event;
         if (!SDL_WaitEvent(&event)) {
             std::fprintf(stderr, "catalogue: the window gives no more events: %s\n", SDL_GetError());

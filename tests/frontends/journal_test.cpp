@@ -1,6 +1,6 @@
 // The journal of a window session: where it lies, what it holds and when it
-// stands on the disk, its lock, the ten kept, and a journal that cannot be
-// kept, said in the window only.
+// stands on the disk (never synced on the program's thread), its lock, the
+// ten kept, and a journal that cannot be kept, said in the window only.
 #include "files/system_calls.hpp"
 #include "frontends/journal.hpp"
 #include "frontends/journal_folder.hpp"
@@ -15,43 +15,39 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
-#include <ctime>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
 
 using testing_support::read_file;
+using namespace std::chrono_literals;
 
-// The window's stand-in: keys in batches, each batch typed at once (a key
-// is ready while the batch lasts), with a wait that would block between
-// batches; records the messages the window was given.
+constexpr auto patience = 60s;  // a wait for the journal's thread, not a measurement
+constexpr int hour_ms = 3600 * 1000;
+
+// The window's stand-in: the keys of `typed`, then no more; records the
+// messages and the notes the window was given.
 class Typist final : public gfx::Frontend {
 public:
-    explicit Typist(std::vector<std::string> batches) : batches_(std::move(batches)) {}
+    explicit Typist(std::string typed) : typed_(std::move(typed)) {}
     std::optional<std::uint8_t> wait_key(const gfx::Surface&) override
     {
-        // Between batches the window would block: it runs the idle work first.
-        if (!batch_left())
-            gfx::run_idle_work();
-        while (batch_ < batches_.size() && next_ == batches_[batch_].size()) {
-            ++batch_;
-            next_ = 0;
-        }
-        if (batch_ == batches_.size())
+        if (next_ == typed_.size())
             return std::nullopt;
-        return static_cast<std::uint8_t>(batches_[batch_][next_++]);
-    }
-    // Whether the batch being typed has keys left.
-    bool batch_left() const
-    {
-        return batch_ < batches_.size() && next_ < batches_[batch_].size();
+        return static_cast<std::uint8_t>(typed_[next_++]);
     }
     void show_message(std::string_view text, std::string_view reason) override
     {
@@ -64,18 +60,71 @@ public:
     std::shared_ptr<std::vector<std::string>> messages = std::make_shared<std::vector<std::string>>();
 
 private:
-    std::vector<std::string> batches_;
-    std::size_t batch_ = 0, next_ = 0;
+    std::string typed_;
+    std::size_t next_ = 0;
 };
 
-// What the journal's syncs saw: the file's length at each.
-std::vector<long long> synced_lengths;
+// What the journal's syncs saw: the thread, and the file synced (its inode
+// and length; a folder's length is -1). They come from the journal's thread.
+struct Synced {
+    std::thread::id thread;
+    ino_t file;
+    long long length;
+};
+std::mutex synced_mutex;
+std::condition_variable synced_more;
+std::vector<Synced> synced;
+int sync_error = 0;  // a disk that fails its syncs with this errno
+
 int counting_sync(int fd)
 {
     struct stat info;
-    synced_lengths.push_back(fstat(fd, &info) == 0 ? info.st_size : -1);
+    const bool seen = fstat(fd, &info) == 0;
+    {
+        const std::lock_guard<std::mutex> lock(synced_mutex);
+        synced.push_back({std::this_thread::get_id(), seen ? info.st_ino : 0,
+                          seen && S_ISREG(info.st_mode) ? info.st_size : -1});
+    }
+    synced_more.notify_all();
+    if (sync_error != 0) {
+        errno = sync_error;
+        return -1;
+    }
     return 0;
 }
+
+std::vector<Synced> syncs_seen()
+{
+    const std::lock_guard<std::mutex> lock(synced_mutex);
+    return synced;
+}
+
+// The lengths of the journal `path` its syncs saw, in order.
+std::vector<long long> synced_lengths(const std::string& path)
+{
+    struct stat info;
+    std::vector<long long> lengths;
+    if (stat(path.c_str(), &info) != 0)
+        return lengths;
+    for (const Synced& s : syncs_seen())
+        if (s.file == info.st_ino)
+            lengths.push_back(s.length);
+    return lengths;
+}
+
+// Waits until a sync of the file `path` saw it `length` long.
+bool wait_for_sync(const std::string& path, long long length)
+{
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0)
+        return false;
+    std::unique_lock<std::mutex> lock(synced_mutex);
+    return synced_more.wait_for(lock, patience, [&] {
+        return std::any_of(synced.begin(), synced.end(),
+                           [&](const Synced& s) { return s.file == info.st_ino && s.length == length; });
+    });
+}
+
 // A disk that fills after `writes_left` writes.
 int writes_left = 0;
 ssize_t filling_write(int fd, const void* bytes, size_t size)
@@ -118,7 +167,9 @@ protected:
             if (const char* value = std::getenv(name))
                 saved_env_[name] = value;
         setenv("XDG_STATE_HOME", dir_.path("state").c_str(), 1);
-        synced_lengths.clear();
+        const std::lock_guard<std::mutex> lock(synced_mutex);
+        synced.clear();
+        sync_error = 0;
     }
     void TearDown() override
     {
@@ -132,18 +183,52 @@ protected:
         }
     }
 
-    // A journal around a typist of `batches`, its messages in `messages`.
-    std::unique_ptr<frontends::Journal> journal(std::vector<std::string> batches,
-                                                frontends::JournalCalls calls = {::write, counting_sync})
+    // A journal around a typist of `typed`, its messages in `messages`.
+    std::unique_ptr<frontends::Journal> journal(std::string typed, frontends::JournalSystem system = test_system())
     {
-        auto typist = std::make_unique<Typist>(std::move(batches));
+        auto typist = std::make_unique<Typist>(std::move(typed));
         messages = typist->messages;
         std::string reason;
         std::string folder = frontends::journal_folder(reason);
-        return std::make_unique<frontends::Journal>(std::move(typist), std::move(folder), reason, calls);
+        return std::make_unique<frontends::Journal>(std::move(typist), std::move(folder), reason, system);
+    }
+
+    // Syncs counted; a rest between them longer than any test.
+    static frontends::JournalSystem test_system()
+    {
+        frontends::JournalSystem system;
+        system.sync = counting_sync;
+        system.sync_gap_ms = hour_ms;
+        return system;
+    }
+
+    // Reads every key the typist has; returns them.
+    std::string read_all(frontends::Journal& j)
+    {
+        std::string read;
+        while (const std::optional<std::uint8_t> key = j.wait_key(screen_))
+            read += static_cast<char>(*key);
+        return read;
     }
 
     std::string folder() const { return dir_.path("state") + "/catalogue"; }
+
+    void make_folder()
+    {
+        ASSERT_EQ(mkdir(dir_.path("state").c_str(), 0700), 0);
+        ASSERT_EQ(mkdir(folder().c_str(), 0700), 0);
+    }
+
+    // A journal of an earlier session holding "x", written `minute` minutes
+    // after a fixed time.
+    std::string earlier(const std::string& name, int minute)
+    {
+        const std::string path = folder() + "/" + name;
+        std::ofstream(path) << "x";
+        const timespec times[2] = {{1700000000 + 60 * minute, 0}, {1700000000 + 60 * minute, 0}};
+        EXPECT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+        return path;
+    }
 
     const testing_support::ScratchDir dir_;
     gfx::Surface screen_;
@@ -156,7 +241,7 @@ TEST_F(JournalTest, EachKeyReadIsInTheFileMadeAtTheFirstKey)
     setenv("XDG_STATE_HOME", dir_.path("state/deeper").c_str(), 1);
     const std::string keys("n\xE0\r\0;\b", 6);  // Cyrillic, Enter, an extended key, Backspace
     const std::time_t before = std::time(nullptr);
-    auto j = journal({keys});
+    auto j = journal(keys);
     const std::string where = dir_.path("state/deeper/catalogue");
     // The folders made for it are the user's alone; no file before a key.
     EXPECT_EQ(mode_of(dir_.path("state")), 0700u);
@@ -181,34 +266,64 @@ TEST_F(JournalTest, EachKeyReadIsInTheFileMadeAtTheFirstKey)
     EXPECT_TRUE(messages->empty());
 }
 
-TEST_F(JournalTest, SyncedOnlyBeforeAWaitThatMayBlockAndAtTheEnd)
+TEST_F(JournalTest, SyncedOffTheProgramsThreadAfterTheLastKeyWithoutAnotherCall)
 {
-    // Typed at once: a paste of an entry, then two keys, then one.
-    auto j = journal({"n1\rMilk\r10d\r", "2w", "\r"});
-    while (j->wait_key(screen_)) {
-    }
-    // Once before each wait with nothing typed ahead, with all read so far in
-    // the file, and at the end of the keys; never a key at a time.
-    EXPECT_EQ(synced_lengths, (std::vector<long long>{12, 14, 15}));
+    // The real pace: a few syncs a second at most.
+    frontends::JournalSystem system = test_system();
+    system.sync_gap_ms = 20;
+    auto j = journal("n1\rMilk\r", system);
+    for (int i = 0; i < 8; ++i)
+        ASSERT_TRUE(j->wait_key(screen_));
+    // No further key, no end of the keys: the last one still comes to stand
+    // on the disk (power lost now loses nothing).
+    EXPECT_TRUE(wait_for_sync(j->path(), 8)) << "the last key was never synced";
+    const std::vector<Synced> seen = syncs_seen();
+    ASSERT_FALSE(seen.empty());
+    for (const Synced& s : seen)
+        EXPECT_NE(s.thread, std::this_thread::get_id()) << "a sync on the program's thread";
+    // The folder too, once, so that the name stands.
+    EXPECT_EQ(std::count_if(seen.begin(), seen.end(), [](const Synced& s) { return s.length < 0; }), 1);
+}
+
+TEST_F(JournalTest, AFewSyncsWhileKeysComeNeverOneAKey)
+{
+    // A paste's worth of keys within one rest of the journal's thread: it
+    // syncs at the first, then at the end of the keys; never a key at a time.
+    const std::string keys(300, 'a');
+    auto j = journal(keys);
+    EXPECT_EQ(read_all(*j), keys);
+    const std::string path = j->path();
+    EXPECT_TRUE(wait_for_sync(path, 300)) << "the end of the keys cuts the rest short";
     j.reset();
-    EXPECT_EQ(synced_lengths.size(), 3u) << "nothing left to sync at the end";
+    const std::vector<long long> lengths = synced_lengths(path);
+    ASSERT_FALSE(lengths.empty());
+    EXPECT_LE(lengths.size(), 2u);
+    EXPECT_EQ(lengths.back(), 300);
+    for (const Synced& s : syncs_seen())
+        EXPECT_NE(s.thread, std::this_thread::get_id()) << "a sync on the program's thread";
 }
 
 TEST_F(JournalTest, AnEndBySignalIsSyncedOnTheWayOut)
 {
     // The window ends its keys on SIGTERM, SIGINT or SIGHUP; the front ends
-    // then go: whatever came after the last sync is synced there.
-    auto j = journal({"n1\r"});
-    for (int i = 0; i < 3; ++i)
+    // then go: whatever came after the last sync is synced there, on the
+    // journal's thread.
+    auto j = journal("n1\rMilk\r");
+    ASSERT_TRUE(j->wait_key(screen_));
+    ASSERT_TRUE(wait_for_sync(j->path(), 1));  // then it rests longer than the test
+    for (int i = 1; i < 8; ++i)
         ASSERT_TRUE(j->wait_key(screen_));
-    EXPECT_TRUE(synced_lengths.empty());
+    const std::string path = j->path();
     j.reset();
-    EXPECT_EQ(synced_lengths, std::vector<long long>{3});
+    EXPECT_EQ(synced_lengths(path), (std::vector<long long>{1, 8}));
+    const std::vector<Synced> seen = syncs_seen();
+    ASSERT_FALSE(seen.empty());
+    EXPECT_NE(seen.back().thread, std::this_thread::get_id());
 }
 
 TEST_F(JournalTest, HeldWhileItsSessionRuns)
 {
-    auto j = journal({"n"});
+    auto j = journal("n");
     ASSERT_TRUE(j->wait_key(screen_));
     const std::string path = j->path();
     EXPECT_TRUE(frontends::journal_held(path));
@@ -226,24 +341,19 @@ TEST_F(JournalTest, ALockTheFileSystemRefusesIsNoSessionHoldingIt)
     // On an NFS home without a lock daemon every flock fails with ENOLCK:
     // the journals there are no running session's, and none can be pruned
     // (its lock cannot be had), while a new session still keeps its own.
-    ASSERT_EQ(mkdir(dir_.path("state").c_str(), 0700), 0);
-    ASSERT_EQ(mkdir(folder().c_str(), 0700), 0);
+    make_folder();
     std::vector<std::string> names;
-    for (int i = 0; i < 12; ++i) {
-        names.push_back(folder() + "/20250101-1200" + std::to_string(10 + i) + "-" + std::to_string(100 + i) + ".keys");
-        std::ofstream(names.back()) << "x";
-    }
+    for (int i = 0; i < 12; ++i)
+        names.push_back(earlier("20250101-1200" + std::to_string(10 + i) + "-" + std::to_string(100 + i) + ".keys",
+                                i));
     files::sys::set_fault_hook(failing_locks);
     for (const int error : {ENOLCK, EWOULDBLOCK}) {
         lock_error = error;
         EXPECT_EQ(frontends::journal_held(names[0]), error == EWOULDBLOCK) << error;
     }
     lock_error = ENOLCK;
-    auto j = journal({"n1"});
-    std::string read;
-    while (const std::optional<std::uint8_t> key = j->wait_key(screen_))
-        read += static_cast<char>(*key);
-    EXPECT_EQ(read, "n1");
+    auto j = journal("n1");
+    EXPECT_EQ(read_all(*j), "n1");
     EXPECT_EQ(read_file(j->path()), "n1");
     EXPECT_TRUE(messages->empty());
     EXPECT_EQ(names_in(folder()).size(), 13u) << "nothing pruned without its lock";
@@ -251,33 +361,32 @@ TEST_F(JournalTest, ALockTheFileSystemRefusesIsNoSessionHoldingIt)
 
 TEST_F(JournalTest, ASessionThatReadNoKeyLeavesNoFile)
 {
-    auto j = journal({});
+    auto j = journal("");
     EXPECT_FALSE(j->wait_key(screen_));
     j.reset();
     EXPECT_TRUE(names_in(folder()).empty());
-    EXPECT_TRUE(synced_lengths.empty());
+    EXPECT_TRUE(syncs_seen().empty());
 }
 
 TEST_F(JournalTest, BeginsWithTheKeysOfASessionBroughtBack)
 {
-    auto j = journal({"", "d"});  // nothing typed yet, then d
+    auto j = journal("d");
     j->begin_with(std::vector<std::uint8_t>{'a', 'b', 'c'});
     EXPECT_EQ(read_file(j->path()), "abc");
+    EXPECT_TRUE(wait_for_sync(j->path(), 3)) << "synced before any key of its own";
     ASSERT_TRUE(j->wait_key(screen_));
     EXPECT_EQ(read_file(j->path()), "abcd");
-    EXPECT_EQ(synced_lengths, std::vector<long long>{3}) << "synced before the first wait";
 }
 
 TEST_F(JournalTest, ANameTakenGetsACounter)
 {
     // A process of the same number in another PID namespace, sharing the
     // folder, started in the same second: its names stand.
-    ASSERT_EQ(mkdir(dir_.path("state").c_str(), 0700), 0);
-    ASSERT_EQ(mkdir(folder().c_str(), 0700), 0);
+    make_folder();
     const std::time_t now = std::time(nullptr);
     for (std::time_t t = now; t < now + 5; ++t)
         std::ofstream(folder() + "/" + frontends::journal_name(t, getpid())) << "theirs";
-    auto j = journal({"n"});
+    auto j = journal("n");
     ASSERT_TRUE(j->wait_key(screen_));
     const std::string name = j->path().substr(folder().size() + 1);
     bool named = false;
@@ -292,18 +401,14 @@ TEST_F(JournalTest, ANameTakenGetsACounter)
 
 TEST_F(JournalTest, KeepsTheTenNewestAndWhatRunsOrIsNoJournal)
 {
-    ASSERT_EQ(mkdir(dir_.path("state").c_str(), 0700), 0);
-    ASSERT_EQ(mkdir(folder().c_str(), 0700), 0);
+    make_folder();
     // Thirteen earlier journals, written a minute apart, the oldest first;
     // the names' order is not the writes' order.
     std::vector<std::string> names;
     for (int i = 0; i < 13; ++i) {
         names.push_back("2025010" + std::to_string(i % 3 + 1) + "-1200" + std::to_string(10 + i) +
                         "-" + std::to_string(100 + i) + ".keys");
-        const std::string path = folder() + "/" + names.back();
-        std::ofstream(path) << "x";
-        const timespec times[2] = {{1700000000 + 60 * i, 0}, {1700000000 + 60 * i, 0}};
-        ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+        earlier(names.back(), i);
     }
     std::ofstream(folder() + "/notes.keys") << "not a journal's name";
     std::ofstream(folder() + "/20250101-120000-1.keys.bak") << "nor this";
@@ -311,7 +416,7 @@ TEST_F(JournalTest, KeepsTheTenNewestAndWhatRunsOrIsNoJournal)
     const int running = open((folder() + "/" + names[1]).c_str(), O_RDONLY);
     ASSERT_EQ(flock(running, LOCK_EX), 0);
 
-    auto j = journal({});
+    auto j = journal("");
     std::vector<std::string> want(names.rbegin(), names.rbegin() + 10);
     want.push_back(names[1]);
     EXPECT_EQ(names_in(folder()), want);
@@ -383,8 +488,8 @@ TEST_F(JournalTest, OneThatCannotBeKeptIsSaidOnceInTheWindowAndKeysGoOn)
         {"no HOME", "", 100, "Cannot keep the journal (HOME is not set)", ""},
         {"the folder cannot be made", dir_.path("plain"), 100,
          "Cannot keep the journal (" + dir_.path("plain") + "/catalogue: Not a directory)", ""},
-        {"a full disk", dir_.path("state"), 2, "", "n1"},
-        {"a full disk at the first key", dir_.path("state"), 0, "", ""},
+        {"a full disk", dir_.path("state"), 2, "No space left on device", "n1"},
+        {"a full disk at the first key", dir_.path("state"), 0, "No space left on device", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -398,10 +503,10 @@ TEST_F(JournalTest, OneThatCannotBeKeptIsSaidOnceInTheWindowAndKeysGoOn)
         for (const std::string& path : frontends::list_journals(folder()))
             unlink(path.c_str());
         testing::internal::CaptureStderr();
-        auto j = journal({"n1\r", "Milk\r"}, {filling_write, counting_sync});
-        std::string read;
-        while (const std::optional<std::uint8_t> key = j->wait_key(screen_))
-            read += static_cast<char>(*key);
+        frontends::JournalSystem system = test_system();
+        system.write = filling_write;
+        auto j = journal("n1\rMilk\r", system);
+        const std::string read = read_all(*j);
         const std::string path = j->path();
         if (!path.empty()) {
             EXPECT_TRUE(frontends::journal_held(path)) << "what it holds is no session to bring back yet";
@@ -419,14 +524,40 @@ TEST_F(JournalTest, OneThatCannotBeKeptIsSaidOnceInTheWindowAndKeysGoOn)
             EXPECT_EQ(left.front(), path);
             EXPECT_EQ(read_file(path), c.left) << "what was written stays, a beginning of the session";
         }
-        if (!c.message.empty()) {
+        if (c.message.find("Cannot") == 0) {
             EXPECT_EQ(messages->front(), c.message);
         } else {
             const std::string named = path.empty() ? folder() + "/" : path;
             EXPECT_EQ(messages->front().substr(0, 25 + named.size()), "Cannot keep the journal (" + named);
-            EXPECT_EQ(messages->front().substr(messages->front().size() - 26), ": No space left on device)");
+            EXPECT_EQ(messages->front().substr(messages->front().size() - c.message.size() - 1), c.message + ")");
         }
     }
+}
+
+TEST_F(JournalTest, ASyncThatFailedIsSaidAtAKeyAfterIt)
+{
+    // The journal's thread cannot tell the window; the program's thread says
+    // it at the next key it reads, once.
+    sync_error = EIO;
+    const std::string keys(1 << 20, 'a');
+    auto j = journal(keys);
+    ASSERT_TRUE(j->wait_key(screen_));
+    const std::string path = j->path();
+    {
+        std::unique_lock<std::mutex> lock(synced_mutex);
+        ASSERT_TRUE(synced_more.wait_for(lock, patience, [] { return !synced.empty(); }));
+    }
+    std::size_t read = 1;
+    while (messages->empty() && j->wait_key(screen_))
+        ++read;
+    EXPECT_EQ(read_all(*j).size() + read, keys.size()) << "the session goes on";
+    j.reset();
+    ASSERT_EQ(messages->size(), 1u);
+    EXPECT_EQ(messages->front(), "Cannot keep the journal (" + path + ": Input/output error)");
+    const std::string left = read_file(path);
+    EXPECT_GE(left.size(), 1u);
+    EXPECT_LT(left.size(), keys.size()) << "written on after it failed";
+    EXPECT_EQ(synced_lengths(path).size(), 1u) << "synced again after a failure";
 }
 
 }  // namespace
