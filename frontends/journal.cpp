@@ -31,11 +31,11 @@ Journal::Journal(std::unique_ptr<gfx::Frontend> inner, std::string folder,
         return;
     }
     std::string reason;
-    if (!make_journal_folder(folder_, reason)) {
+    if (!make_journal_folder(folder_, reason, system_.user)) {
         give_up(reason);
         return;
     }
-    remove_old_journals(folder_);
+    remove_old_journals(folder_, journals_kept, system_.user);
 }
 
 Journal::~Journal()

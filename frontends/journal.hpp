@@ -33,11 +33,12 @@
 namespace frontends {
 
 // What the journal asks of the system: the calls it writes and syncs with
-// (the system's, or a test's; `sync` only ever on the journal's own thread)
-// and the least time between two syncs.
+// (the system's, or a test's; `sync` only ever on the journal's own thread),
+// whose folder and files it keeps, and the least time between two syncs.
 struct JournalSystem {
     ssize_t (*write)(int fd, const void* bytes, size_t size) = ::write;
     int (*sync)(int fd) = ::fdatasync;
+    uid_t user = geteuid();
     int sync_gap_ms = 250;
 };
 

@@ -18,6 +18,17 @@
 namespace frontends {
 namespace {
 
+std::string belongs_to_another(const std::string& path) { return path + " belongs to another user"; }
+
+// The folder `part` lies in: what comes before its last slash.
+std::string parent_of(const std::string& part)
+{
+    const std::size_t slash = part.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : part.substr(0, slash);
+}
+
 // A lock taken without waiting, tried again when a signal broke it off.
 int lock_now(int fd, int operation)
 {
@@ -28,14 +39,15 @@ int lock_now(int fd, int operation)
     return locked;
 }
 
-// Removes `path` when no session holds it: only a lock taken tells that,
-// so a journal whose lock cannot be had (ENOLCK) stays.
-void remove_journal(const std::string& path)
+// Removes `path` when `user`'s and no session holds it: only a lock taken
+// tells that, so a journal whose lock cannot be had (ENOLCK) stays.
+void remove_journal(const std::string& path, uid_t user)
 {
     const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return;
-    if (lock_now(fd, LOCK_EX) == 0)
+    struct stat info;
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == user && lock_now(fd, LOCK_EX) == 0)
         unlink(path.c_str());
     close(fd);  // and with it the lock
 }
@@ -57,13 +69,24 @@ std::string journal_folder(std::string& reason)
     return std::string(home) + "/.local/state/catalogue";
 }
 
-bool make_journal_folder(const std::string& folder, std::string& reason)
+bool make_journal_folder(const std::string& folder, std::string& reason, uid_t user)
 {
-    // Each folder from the top down; only those made here get 0700 set (the
-    // umask could have taken bits), existing ones stay as their owner left them.
+    // Each folder from the top down. A missing one is made only inside a
+    // folder of the user's own, and only those made here get 0700 set (the
+    // umask could have taken bits); existing ones stay as their owner left them.
     for (std::size_t end = folder.find('/', 1);; end = folder.find('/', end + 1)) {
         const std::string part = folder.substr(0, end);
-        if (!part.empty() && part.back() != '/') {
+        struct stat info;
+        if (!part.empty() && part.back() != '/' && stat(part.c_str(), &info) != 0) {
+            if (errno != ENOENT) {
+                reason = part + ": " + std::strerror(errno);
+                return false;
+            }
+            const std::string parent = parent_of(part);
+            if (stat(parent.c_str(), &info) == 0 && info.st_uid != user) {
+                reason = belongs_to_another(parent);
+                return false;
+            }
             if (mkdir(part.c_str(), 0700) == 0) {
                 chmod(part.c_str(), 0700);
             } else if (errno != EEXIST) {
@@ -74,6 +97,11 @@ bool make_journal_folder(const std::string& folder, std::string& reason)
         if (end == std::string::npos)
             break;
     }
+    return journal_folder_trusted(folder, reason, user);
+}
+
+bool journal_folder_trusted(const std::string& folder, std::string& reason, uid_t user)
+{
     struct stat info;
     if (stat(folder.c_str(), &info) != 0) {
         reason = folder + ": " + std::strerror(errno);
@@ -81,6 +109,14 @@ bool make_journal_folder(const std::string& folder, std::string& reason)
     }
     if (!S_ISDIR(info.st_mode)) {
         reason = folder + ": " + std::strerror(ENOTDIR);
+        return false;
+    }
+    if (info.st_uid != user) {
+        reason = belongs_to_another(folder);
+        return false;
+    }
+    if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        reason = folder + " can be written by others";
         return false;
     }
     return true;
@@ -121,8 +157,14 @@ bool is_journal_name(const std::string& name)
     return digits(0, 8) && name[8] == '-' && digits(9, stamp) && name[stamp] == '-' && numbers;
 }
 
-std::vector<std::string> list_journals(const std::string& folder)
+std::vector<std::string> list_journals(const std::string& folder, std::string& problem, uid_t user)
 {
+    problem.clear();
+    struct stat folder_info;
+    if (stat(folder.c_str(), &folder_info) != 0 && errno == ENOENT)
+        return {};
+    if (!journal_folder_trusted(folder, problem, user))
+        return {};
     struct Found {
         std::string path;
         timespec written;
@@ -135,8 +177,14 @@ std::vector<std::string> list_journals(const std::string& folder)
                 continue;
             std::string path = folder + "/" + name;
             struct stat info;
-            if (lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
-                found.push_back({std::move(path), info.st_mtim});
+            if (lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+                continue;
+            if (info.st_uid != user) {
+                if (problem.empty())
+                    problem = belongs_to_another(path);
+                continue;
+            }
+            found.push_back({std::move(path), info.st_mtim});
         }
         closedir(dir);
     }
@@ -154,6 +202,12 @@ std::vector<std::string> list_journals(const std::string& folder)
     return paths;
 }
 
+std::vector<std::string> list_journals(const std::string& folder, uid_t user)
+{
+    std::string problem;
+    return list_journals(folder, problem, user);
+}
+
 bool journal_held(const std::string& path)
 {
     const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -164,11 +218,12 @@ bool journal_held(const std::string& path)
     return held;
 }
 
-void remove_old_journals(const std::string& folder, std::size_t keep)
+void remove_old_journals(const std::string& folder, std::size_t keep, uid_t user)
 {
-    const std::vector<std::string> journals = list_journals(folder);
+    std::string problem;  // said where the session's journal is made
+    const std::vector<std::string> journals = list_journals(folder, problem, user);
     for (std::size_t i = keep; i < journals.size(); ++i)
-        remove_journal(journals[i]);
+        remove_journal(journals[i], user);
 }
 
 }  // namespace frontends

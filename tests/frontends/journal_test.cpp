@@ -1,6 +1,7 @@
 // The journal of a window session: where it lies, what it holds and when it
 // stands on the disk (never synced on the program's thread), its lock, the
-// ten kept, and a journal that cannot be kept, said in the window only.
+// ten kept, whose folders and files it trusts, and a journal that cannot be
+// kept, said in the window only.
 #include "files/system_calls.hpp"
 #include "frontends/journal.hpp"
 #include "frontends/journal_folder.hpp"
@@ -11,8 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -151,6 +154,12 @@ mode_t mode_of(const std::string& path)
     return info.st_mode & 07777;
 }
 
+bool exists(const std::string& path)
+{
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0;
+}
+
 std::vector<std::string> names_in(const std::string& folder)
 {
     std::vector<std::string> names;
@@ -158,6 +167,9 @@ std::vector<std::string> names_in(const std::string& folder)
         names.push_back(path.substr(folder.size() + 1));
     return names;
 }
+
+// A user the test's user is not.
+uid_t another_user() { return geteuid() + 1; }
 
 class JournalTest : public ::testing::Test {
 protected:
@@ -472,6 +484,128 @@ TEST_F(JournalTest, TheFolderFromTheEnvironment)
         EXPECT_EQ(frontends::journal_folder(reason), c.folder) << (c.state ? c.state : "(unset)");
         EXPECT_EQ(reason, c.reason);
     }
+}
+
+TEST_F(JournalTest, OnlyTheUsersOwnFolderIsMadeReadOrPruned)
+{
+    // Seen by another user (root with this user's HOME, sudo -E): nothing is
+    // made inside this user's folders, nothing read or removed, no journal.
+    struct Case {
+        const char* name;
+        std::string state;  // XDG_STATE_HOME
+        uid_t user;
+        mode_t folder_mode;  // of an existing folder; 0: none there
+        std::string reason;
+    };
+    const std::string scratch = dir_.path();
+    const Case cases[] = {
+        {"missing, inside another's", dir_.path("missing/state"), another_user(), 0,
+         scratch + " belongs to another user"},
+        {"another's", dir_.path("state"), another_user(), 0700, folder() + " belongs to another user"},
+        {"writable by others", dir_.path("state"), geteuid(), 0777, folder() + " can be written by others"},
+        {"writable by the group", dir_.path("state"), geteuid(), 0770, folder() + " can be written by others"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setenv("XDG_STATE_HOME", c.state.c_str(), 1);
+        std::vector<std::string> planted;
+        if (c.folder_mode != 0) {
+            mkdir(dir_.path("state").c_str(), 0700);
+            mkdir(folder().c_str(), 0700);
+            ASSERT_EQ(chmod(folder().c_str(), c.folder_mode), 0);
+            for (int i = 0; i < 12; ++i)
+                planted.push_back(earlier("20250101-1200" + std::to_string(10 + i) + "-1.keys", i));
+        }
+        frontends::JournalSystem system = test_system();
+        system.user = c.user;
+        auto j = journal("n1", system);
+        EXPECT_EQ(read_all(*j), "n1") << "the session goes on";
+        EXPECT_EQ(j->path(), "");
+        ASSERT_EQ(messages->size(), 1u);
+        EXPECT_EQ(messages->front(), "Cannot keep the journal (" + c.reason + ")");
+        EXPECT_FALSE(exists(dir_.path("missing"))) << "nothing made";
+        for (const std::string& path : planted)
+            EXPECT_EQ(read_file(path), "x") << "pruned: " << path;
+        std::string problem;
+        EXPECT_TRUE(frontends::list_journals(folder(), problem, c.user).empty()) << "read";
+        if (c.folder_mode != 0) {
+            EXPECT_EQ(problem, c.reason);
+        }
+        j.reset();
+        chmod(folder().c_str(), 0700);
+    }
+}
+
+TEST_F(JournalTest, AnotherUsersJournalIsNeitherReadNorPruned)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "giving a file to another user needs root";
+    const passwd* nobody = getpwnam("nobody");
+    if (!nobody)
+        GTEST_SKIP() << "no user nobody";
+    make_folder();
+    std::vector<std::string> ours;
+    for (int i = 0; i < 12; ++i)
+        ours.push_back(earlier("20250101-1200" + std::to_string(10 + i) + "-1.keys", i));
+    const std::string planted = earlier("20250101-130000-2.keys", 0);
+    ASSERT_EQ(chown(planted.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+
+    std::string problem;
+    const std::vector<std::string> listed = frontends::list_journals(folder(), problem);
+    EXPECT_EQ(listed.size(), 12u);
+    for (const std::string& journal : listed)
+        EXPECT_NE(journal, planted);
+    EXPECT_EQ(problem, planted + " belongs to another user") << "said once";
+    frontends::remove_old_journals(folder());
+    EXPECT_TRUE(exists(planted)) << "pruned another's";
+    EXPECT_EQ(names_in(folder()).size(), 10u);
+}
+
+TEST_F(JournalTest, AnotherUsersSessionsPruneNoneOfItsFolderNotTheirs)
+{
+    // Root's live journal, and root's files, in nobody's folder: nobody's
+    // sessions remove only nobody's own journals, and of those none it
+    // cannot open; run as nobody for real.
+    if (geteuid() != 0)
+        GTEST_SKIP() << "a session of another user needs root to start it";
+    const passwd* nobody = getpwnam("nobody");
+    if (!nobody)
+        GTEST_SKIP() << "no user nobody";
+    make_folder();
+    ASSERT_EQ(chmod(dir_.path().c_str(), 0755), 0);
+    ASSERT_EQ(chmod(dir_.path("state").c_str(), 0755), 0);
+    std::vector<std::string> theirs;
+    for (int i = 0; i < 12; ++i) {
+        theirs.push_back(earlier("20250101-1200" + std::to_string(10 + i) + "-7.keys", 10 + i));
+        ASSERT_EQ(chown(theirs.back().c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    }
+    ASSERT_EQ(chmod(theirs[0].c_str(), 0), 0);  // nobody's own, but nobody cannot open it
+    const std::string roots_live = earlier("20250101-090000-1.keys", 0);
+    const std::string roots_ended = earlier("20250101-091000-2.keys", 1);
+    ASSERT_EQ(chmod(roots_live.c_str(), 0600), 0);  // as a session makes it
+    ASSERT_EQ(chown(folder().c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    const int live = open(roots_live.c_str(), O_RDONLY);
+    ASSERT_EQ(flock(live, LOCK_EX), 0);
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (setresgid(nobody->pw_gid, nobody->pw_gid, nobody->pw_gid) != 0 ||
+            setresuid(nobody->pw_uid, nobody->pw_uid, nobody->pw_uid) != 0)
+            _exit(2);
+        frontends::remove_old_journals(folder());
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    close(live);
+    EXPECT_TRUE(exists(roots_live)) << "root's live journal removed";
+    EXPECT_TRUE(exists(roots_ended)) << "root's files removed";
+    EXPECT_TRUE(exists(theirs[0])) << "one it cannot open removed";
+    EXPECT_FALSE(exists(theirs[1])) << "its own eleventh newest kept";
+    for (int i = 2; i < 12; ++i)
+        EXPECT_TRUE(exists(theirs[static_cast<std::size_t>(i)]));
 }
 
 TEST_F(JournalTest, OneThatCannotBeKeptIsSaidOnceInTheWindowAndKeysGoOn)
