@@ -136,14 +136,15 @@ bool keys_to_resume(const std::optional<std::string>& file, std::vector<std::uin
     // Only the user's own journals, in a folder nobody else can write to: a
     // journal planted by another user is never replayed.
     std::string untrusted;
-    const std::vector<std::string> journals = frontends::list_journals(folder, untrusted);
+    const std::vector<frontends::ListedJournal> journals = frontends::list_journals_with_ends(folder, untrusted);
     if (journals.empty() && !untrusted.empty()) {
         problem = "no earlier session to bring back (" + untrusted + ")";
         return false;
     }
     if (!untrusted.empty())
         std::fprintf(stderr, "catalogue: not read: %s\n", untrusted.c_str());
-    for (const std::string& journal : journals) {
+    for (const frontends::ListedJournal& listed : journals) {
+        const std::string& journal = listed.path;
         if (frontends::journal_held(journal) || !read_keys(journal, keys, reason))
             continue;
         const std::optional<ReplayOutcome> outcome = dry_run(keys);

@@ -40,8 +40,8 @@ Journal::Journal(std::unique_ptr<gfx::Frontend> inner, std::string folder,
 
 Journal::~Journal()
 {
-    // The last sync, on the journal's thread.
-    sync_.finish(nullptr, nullptr);
+    // The last sync, then the end file, both on the journal's thread.
+    sync_.finish(kept_ ? &Journal::write_end : nullptr, this);
     // fd_ closes, and with it goes the lock.
 }
 
@@ -61,6 +61,18 @@ std::optional<std::uint8_t> Journal::wait_key(const gfx::Surface& screen)
     }
     append(&*key, 1);
     return key;
+}
+
+void Journal::show_table(std::span<const gfx::RowText> rows)
+{
+    entries_ = rows.size();
+    inner().show_table(rows);
+}
+
+void Journal::show_unsaved(bool unsaved)
+{
+    unsaved_ = unsaved;
+    inner().show_unsaved(unsaved);
 }
 
 bool Journal::append(const std::uint8_t* bytes, std::size_t size)
@@ -138,6 +150,15 @@ void Journal::give_up(const std::string& reason)
         path_.clear();
     }
     inner().show_note("Cannot keep the journal", reason);
+}
+
+// On the journal's thread, after its last sync.
+void Journal::write_end(void* journal)
+{
+    const Journal& self = *static_cast<const Journal*>(journal);
+    std::string reason;  // nobody to tell any more: the end stays unknown
+    write_journal_end(self.path_, {static_cast<int>(self.entries_), !self.unsaved_}, reason,
+                      {self.system_.write, self.system_.sync});
 }
 
 std::unique_ptr<Journal> keep_journal(std::unique_ptr<gfx::Frontend> window)

@@ -9,7 +9,9 @@
 // (frontends/journal_sync.hpp), started at the first key, syncs a few times
 // a second at most while keys come, within a second of the last one, at the
 // end of the keys and when the session ends (SIGINT, SIGTERM and SIGHUP end
-// the window as a close does, through the destructor). The file is made at the first key,
+// the window as a close does, through the destructor). At its end a session
+// records how many entries its table had, saved or not, beside the journal
+// (NAME.keys.end), after the last sync. The file is made at the first key,
 // 0600, under a name no other process has (O_EXCL, a counter where the name
 // was taken), and held with flock until the session ends: a session that
 // read no key leaves none. A journal that cannot be kept is said once in the
@@ -58,6 +60,9 @@ public:
     void begin_with(std::span<const std::uint8_t> keys);
 
     std::optional<std::uint8_t> wait_key(const gfx::Surface& screen) override;
+    // The table's size and whether it is saved, for the end file.
+    void show_table(std::span<const gfx::RowText> rows) override;
+    void show_unsaved(bool unsaved) override;
 
     // The journal's file; empty before the first key or when none is kept.
     const std::string& path() const { return path_; }
@@ -67,6 +72,7 @@ private:
     bool create();
     void take_sync_failure();
     void give_up(const std::string& reason);
+    static void write_end(void* journal);
 
     std::string folder_, path_;
     JournalSystem system_;
@@ -75,6 +81,8 @@ private:
     JournalSync sync_;  // after fd_: its thread ends before the file closes
     bool kept_ = true;  // false once it failed, or could not start
     std::size_t written_ = 0;
+    std::size_t entries_ = 0;
+    bool unsaved_ = false;
 };
 
 // The journal of a window session around `window`, in the folder the

@@ -3,7 +3,8 @@
 // YYYYMMDD-HHMMSS-PID.keys a session (YYYYMMDD-HHMMSS-PID-N.keys where that
 // name was taken, by a process of the same number in another PID namespace),
 // holding its keys as --record writes them. A running session holds its
-// journal with flock.
+// journal with flock. A session that ended says how beside it, in
+// NAME.keys.end: one line "entries N saved" or "entries N unsaved".
 //
 // Whose: only a folder of the effective user's that group and others cannot
 // write to is read, and of it only the user's own files; a missing folder is
@@ -16,12 +17,16 @@
 
 #include <cstddef>
 #include <ctime>
+#include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace frontends {
 
-// How many journals a session start leaves of the earlier ones.
+// How many journals a session start leaves of the earlier ones (besides the
+// newest with entries, whatever its age).
 inline constexpr std::size_t journals_kept = 10;
 
 // The folder, from the environment: $XDG_STATE_HOME/catalogue where that is
@@ -47,26 +52,75 @@ std::string journal_name(std::time_t started, pid_t pid, unsigned counter = 0);
 // Whether `name` is of the form journal_name gives.
 bool is_journal_name(const std::string& name);
 
-// The journals of `user` in `folder` (full paths), newest first: by their
-// last write, the name deciding between equal times. Other files are no
-// journals. Nothing when the folder is not to be trusted: `problem` then
+// The name of the file beside the journal `path` that says how its session
+// ended: the journal's name with ".end" appended.
+std::string journal_end_path(const std::string& path);
+
+// How a session ended: the table's rows at its end, saved or not.
+struct JournalEnd {
+    int entries = 0;
+    bool saved = false;
+    bool operator==(const JournalEnd&) const = default;
+};
+
+// The line an end file holds ("entries 12 unsaved\n"), and back: nothing
+// for a text that is no such line (a torn write: the session's end unknown).
+std::string journal_end_line(const JournalEnd& end);
+std::optional<JournalEnd> parse_journal_end(std::string_view text);
+
+// The calls an end file is written and synced with: the system's, or a test's.
+struct JournalEndCalls {
+    ssize_t (*write)(int fd, const void* bytes, size_t size) = ::write;
+    int (*sync)(int fd) = ::fdatasync;
+};
+
+// Writes the end file of the journal `path` (0600, a name that must be
+// free) and syncs it to the disk. On failure returns false, leaves no end
+// file and sets `reason`. A session writes its own at its end; the search
+// for the newest session with entries may write one for a journal it
+// replayed whose session never ended, so that it is not replayed again and
+// pruning can tell.
+bool write_journal_end(const std::string& path, const JournalEnd& end, std::string& reason,
+                       const JournalEndCalls& calls = {});
+
+// A journal of the folder, and how its session ended: nothing known for a
+// session that never ended (killed, its display lost) or whose end file is
+// missing or unreadable; only replaying its keys tells then.
+struct ListedJournal {
+    std::string path;
+    std::optional<JournalEnd> end;
+};
+
+// The journals of `user` in `folder`, newest first (by their last write, the
+// name deciding between equal times), each with its end when one was
+// recorded. Nothing when the folder is not to be trusted: `problem` then
 // says why ("" when the folder is trusted or does not exist); another's
 // file in a trusted folder is left out, and the first one named in
 // `problem` ("F belongs to another user") while the others are still given.
-std::vector<std::string> list_journals(const std::string& folder, std::string& problem,
-                                       uid_t user = geteuid());
+// What --resume and the offer of the last session search: the newest with
+// entries is the first whose end has entries > 0, unless a journal before it
+// has no end, which must be replayed to know.
+std::vector<ListedJournal> list_journals_with_ends(const std::string& folder, std::string& problem,
+                                                   uid_t user = geteuid());
 
-// The same, saying nothing of what was left out.
+// The same, the paths only.
 std::vector<std::string> list_journals(const std::string& folder, uid_t user = geteuid());
+
+// Which of `newest_first` (as list_journals_with_ends gives them) pruning
+// removes: none of the `keep` newest; past them, none that may be the newest
+// whose table had entries at its end: the newest whose end says entries,
+// and every one before it whose end is unknown. Indices, ascending.
+std::vector<std::size_t> journals_to_remove(std::span<const ListedJournal> newest_first,
+                                            std::size_t keep = journals_kept);
 
 // Whether a running session holds the journal at `path`: only a lock that
 // another holds says so (a flock that fails otherwise, ENOLCK on an NFS home,
 // says nothing of another session).
 bool journal_held(const std::string& path);
 
-// Removes `user`'s journals of `folder` past the `keep` newest; never one a
-// running session holds or whose lock cannot be had, nor one that is not
-// `user`'s.
+// Removes what journals_to_remove picks of `user`'s journals in `folder`,
+// each with its end file; never one a running session holds or whose lock
+// cannot be had, nor one that is not `user`'s.
 void remove_old_journals(const std::string& folder, std::size_t keep = journals_kept,
                          uid_t user = geteuid());
 

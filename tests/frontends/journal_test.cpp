@@ -1,7 +1,7 @@
 // The journal of a window session: where it lies, what it holds and when it
-// stands on the disk (never synced on the program's thread), its lock, the
-// ten kept, whose folders and files it trusts, and a journal that cannot be
-// kept, said in the window only.
+// stands on the disk (never synced on the program's thread), its lock, its
+// end, the ones kept, whose folders and files it trusts, and a journal that
+// cannot be kept, said in the window only.
 #include "files/system_calls.hpp"
 #include "frontends/journal.hpp"
 #include "frontends/journal_folder.hpp"
@@ -232,13 +232,15 @@ protected:
     }
 
     // A journal of an earlier session holding "x", written `minute` minutes
-    // after a fixed time.
-    std::string earlier(const std::string& name, int minute)
+    // after a fixed time, with an end file holding `end` unless that is null.
+    std::string earlier(const std::string& name, int minute, const char* end = nullptr)
     {
         const std::string path = folder() + "/" + name;
         std::ofstream(path) << "x";
         const timespec times[2] = {{1700000000 + 60 * minute, 0}, {1700000000 + 60 * minute, 0}};
         EXPECT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+        if (end)
+            std::ofstream(path + ".end") << end;
         return path;
     }
 
@@ -315,22 +317,44 @@ TEST_F(JournalTest, AFewSyncsWhileKeysComeNeverOneAKey)
         EXPECT_NE(s.thread, std::this_thread::get_id()) << "a sync on the program's thread";
 }
 
-TEST_F(JournalTest, AnEndBySignalIsSyncedOnTheWayOut)
+TEST_F(JournalTest, AnEndBySignalIsSyncedOnTheWayOutAndItsEndRecorded)
 {
     // The window ends its keys on SIGTERM, SIGINT or SIGHUP; the front ends
-    // then go: whatever came after the last sync is synced there, on the
-    // journal's thread.
+    // then go: whatever came after the last sync is synced there, and then
+    // the end file is written, on the journal's thread.
     auto j = journal("n1\rMilk\r");
     ASSERT_TRUE(j->wait_key(screen_));
     ASSERT_TRUE(wait_for_sync(j->path(), 1));  // then it rests longer than the test
     for (int i = 1; i < 8; ++i)
         ASSERT_TRUE(j->wait_key(screen_));
+    // As the seam tells them: two rows, not saved.
+    const gfx::RowText rows[2] = {};
+    j->show_table(rows);
+    j->show_unsaved(true);
     const std::string path = j->path();
     j.reset();
     EXPECT_EQ(synced_lengths(path), (std::vector<long long>{1, 8}));
+    const std::string end = frontends::journal_end_path(path);
+    EXPECT_EQ(end, path + ".end");
+    EXPECT_EQ(read_file(end), "entries 2 unsaved\n");
+    EXPECT_EQ(mode_of(end), 0600u);
+    EXPECT_EQ(names_in(folder()).size(), 1u) << "the end file is no journal";
+    // Its sync the last, after the journal's last, off the program's thread.
+    struct stat info;
+    ASSERT_EQ(stat(end.c_str(), &info), 0);
     const std::vector<Synced> seen = syncs_seen();
     ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back().file, info.st_ino);
     EXPECT_NE(seen.back().thread, std::this_thread::get_id());
+
+    // A session whose table was saved says so.
+    auto saved = journal("s");
+    ASSERT_TRUE(saved->wait_key(screen_));
+    saved->show_table({rows, 1});
+    saved->show_unsaved(false);
+    const std::string saved_path = saved->path();
+    saved.reset();
+    EXPECT_EQ(read_file(saved_path + ".end"), "entries 1 saved\n");
 }
 
 TEST_F(JournalTest, HeldWhileItsSessionRuns)
@@ -357,7 +381,7 @@ TEST_F(JournalTest, ALockTheFileSystemRefusesIsNoSessionHoldingIt)
     std::vector<std::string> names;
     for (int i = 0; i < 12; ++i)
         names.push_back(earlier("20250101-1200" + std::to_string(10 + i) + "-" + std::to_string(100 + i) + ".keys",
-                                i));
+                                i, "entries 0 saved\n"));
     files::sys::set_fault_hook(failing_locks);
     for (const int error : {ENOLCK, EWOULDBLOCK}) {
         lock_error = error;
@@ -377,6 +401,7 @@ TEST_F(JournalTest, ASessionThatReadNoKeyLeavesNoFile)
     EXPECT_FALSE(j->wait_key(screen_));
     j.reset();
     EXPECT_TRUE(names_in(folder()).empty());
+    EXPECT_FALSE(exists(folder() + "/.end"));
     EXPECT_TRUE(syncs_seen().empty());
 }
 
@@ -420,7 +445,7 @@ TEST_F(JournalTest, KeepsTheTenNewestAndWhatRunsOrIsNoJournal)
     for (int i = 0; i < 13; ++i) {
         names.push_back("2025010" + std::to_string(i % 3 + 1) + "-1200" + std::to_string(10 + i) +
                         "-" + std::to_string(100 + i) + ".keys");
-        earlier(names.back(), i);
+        earlier(names.back(), i, "entries 0 saved\n");
     }
     std::ofstream(folder() + "/notes.keys") << "not a journal's name";
     std::ofstream(folder() + "/20250101-120000-1.keys.bak") << "nor this";
@@ -434,7 +459,87 @@ TEST_F(JournalTest, KeepsTheTenNewestAndWhatRunsOrIsNoJournal)
     EXPECT_EQ(names_in(folder()), want);
     EXPECT_EQ(read_file(folder() + "/notes.keys"), "not a journal's name");
     EXPECT_EQ(read_file(folder() + "/20250101-120000-1.keys.bak"), "nor this");
+    // A journal goes with its end file; the kept keep theirs.
+    for (const int gone : {0, 2})
+        EXPECT_FALSE(exists(folder() + "/" + names[gone] + ".end")) << names[gone];
+    for (const int kept : {1, 3, 12})
+        EXPECT_TRUE(exists(folder() + "/" + names[kept] + ".end")) << names[kept];
     close(running);
+}
+
+TEST_F(JournalTest, KeepsTheNewestWithEntriesWhateverItsAge)
+{
+    // Yesterday's 35 unsaved entries, then eleven quick sessions left at once,
+    // two of them killed (no end), the newest of all too: the one with
+    // entries stays, and of the older ones only a killed one newer than it
+    // (which may have had entries as well: only a replay tells).
+    make_folder();
+    const std::string older_killed = earlier("20250101-090000-1.keys", 0);
+    const std::string older_entries = earlier("20250101-091000-2.keys", 1, "entries 3 unsaved\n");
+    const std::string yesterday = earlier("20250101-100000-3.keys", 2, "entries 35 unsaved\n");
+    const std::string killed = earlier("20250101-110000-4.keys", 3);
+    std::vector<std::string> quick;
+    for (int i = 0; i < 11; ++i)
+        quick.push_back(earlier("20250102-0900" + std::to_string(10 + i) + "-" + std::to_string(20 + i) + ".keys",
+                                10 + i, i == 10 ? nullptr : "entries 0 saved\n"));
+
+    std::string problem;
+    const std::vector<frontends::ListedJournal> listed = frontends::list_journals_with_ends(folder(), problem);
+    EXPECT_EQ(problem, "");
+    ASSERT_EQ(listed.size(), 15u);
+    EXPECT_EQ(listed[0].path, quick[10]);
+    EXPECT_FALSE(listed[0].end) << "a session that never ended";
+    EXPECT_EQ(listed[1].end, (frontends::JournalEnd{0, true}));
+    EXPECT_EQ(listed[12].path, yesterday);
+    EXPECT_EQ(listed[12].end, (frontends::JournalEnd{35, false}));
+
+    auto j = journal("");
+    EXPECT_TRUE(exists(yesterday) && exists(yesterday + ".end"));
+    EXPECT_TRUE(exists(killed));
+    EXPECT_FALSE(exists(quick[0]) || exists(quick[0] + ".end"));
+    EXPECT_FALSE(exists(older_entries) || exists(older_entries + ".end"));
+    EXPECT_FALSE(exists(older_killed));
+    EXPECT_EQ(names_in(folder()).size(), 12u);
+}
+
+TEST(JournalPruning, KeepsWhatMayBeTheNewestWithEntries)
+{
+    using frontends::JournalEnd;
+    const std::optional<JournalEnd> unknown, empty = JournalEnd{0, true}, full = JournalEnd{5, false};
+    struct Case {
+        const char* name;
+        std::vector<std::optional<JournalEnd>> newest_first;
+        std::size_t keep;
+        std::vector<std::size_t> removed;
+    };
+    const Case cases[] = {
+        {"within those kept", {full, empty, unknown}, 3, {}},
+        {"past them: the empty ones", {empty, empty, empty, empty}, 2, {2, 3}},
+        {"the newest with entries stays", {empty, empty, empty, full, full, empty}, 2, {2, 4, 5}},
+        {"so does an unknown newer than it", {empty, empty, unknown, empty, full, unknown}, 2, {3, 5}},
+        {"and every unknown with none known", {empty, unknown, unknown, empty, unknown}, 1, {3}},
+        {"one with entries among the kept", {full, empty, unknown, full}, 1, {1, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        std::vector<frontends::ListedJournal> listed;
+        for (const std::optional<JournalEnd>& end : c.newest_first)
+            listed.push_back({"j", end});
+        EXPECT_EQ(frontends::journals_to_remove(listed, c.keep), c.removed) << c.name;
+    }
+}
+
+TEST(JournalEnd, OneLineEachWay)
+{
+    using frontends::JournalEnd;
+    for (const JournalEnd end : {JournalEnd{0, true}, JournalEnd{35, false}, JournalEnd{7, true}})
+        EXPECT_EQ(frontends::parse_journal_end(frontends::journal_end_line(end)), end);
+    EXPECT_EQ(frontends::journal_end_line({12, false}), "entries 12 unsaved\n");
+    EXPECT_EQ(frontends::journal_end_line({3, true}), "entries 3 saved\n");
+    // A torn or foreign line: the end is unknown.
+    for (const char* text : {"", "entries", "entries 12", "entries 12 unsaved", "entries  12 saved\n",
+                             "entries x saved\n", "entries 12 lost\n", "entries 12 saved\nmore",
+                             "Entries 12 saved\n", "entries 9999999 saved\n"})
+        EXPECT_FALSE(frontends::parse_journal_end(text)) << text;
 }
 
 TEST(JournalName, IsTheStartInLocalTimeAndTheProcess)
@@ -527,7 +632,7 @@ TEST_F(JournalTest, OnlyTheUsersOwnFolderIsMadeReadOrPruned)
         for (const std::string& path : planted)
             EXPECT_EQ(read_file(path), "x") << "pruned: " << path;
         std::string problem;
-        EXPECT_TRUE(frontends::list_journals(folder(), problem, c.user).empty()) << "read";
+        EXPECT_TRUE(frontends::list_journals_with_ends(folder(), problem, c.user).empty()) << "read";
         if (c.folder_mode != 0) {
             EXPECT_EQ(problem, c.reason);
         }
@@ -546,15 +651,15 @@ TEST_F(JournalTest, AnotherUsersJournalIsNeitherReadNorPruned)
     make_folder();
     std::vector<std::string> ours;
     for (int i = 0; i < 12; ++i)
-        ours.push_back(earlier("20250101-1200" + std::to_string(10 + i) + "-1.keys", i));
-    const std::string planted = earlier("20250101-130000-2.keys", 0);
+        ours.push_back(earlier("20250101-1200" + std::to_string(10 + i) + "-1.keys", i, "entries 0 saved\n"));
+    const std::string planted = earlier("20250101-130000-2.keys", 0, "entries 1 unsaved\n");
     ASSERT_EQ(chown(planted.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
 
     std::string problem;
-    const std::vector<std::string> listed = frontends::list_journals(folder(), problem);
+    const std::vector<frontends::ListedJournal> listed = frontends::list_journals_with_ends(folder(), problem);
     EXPECT_EQ(listed.size(), 12u);
-    for (const std::string& journal : listed)
-        EXPECT_NE(journal, planted);
+    for (const frontends::ListedJournal& journal : listed)
+        EXPECT_NE(journal.path, planted);
     EXPECT_EQ(problem, planted + " belongs to another user") << "said once";
     frontends::remove_old_journals(folder());
     EXPECT_TRUE(exists(planted)) << "pruned another's";
@@ -576,12 +681,15 @@ TEST_F(JournalTest, AnotherUsersSessionsPruneNoneOfItsFolderNotTheirs)
     ASSERT_EQ(chmod(dir_.path("state").c_str(), 0755), 0);
     std::vector<std::string> theirs;
     for (int i = 0; i < 12; ++i) {
-        theirs.push_back(earlier("20250101-1200" + std::to_string(10 + i) + "-7.keys", 10 + i));
+        // One of the ten newest had entries: all older ones may go.
+        theirs.push_back(earlier("20250101-1200" + std::to_string(10 + i) + "-7.keys", 10 + i,
+                                 i == 5 ? "entries 4 unsaved\n" : "entries 0 saved\n"));
         ASSERT_EQ(chown(theirs.back().c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+        ASSERT_EQ(chown((theirs.back() + ".end").c_str(), nobody->pw_uid, nobody->pw_gid), 0);
     }
     ASSERT_EQ(chmod(theirs[0].c_str(), 0), 0);  // nobody's own, but nobody cannot open it
     const std::string roots_live = earlier("20250101-090000-1.keys", 0);
-    const std::string roots_ended = earlier("20250101-091000-2.keys", 1);
+    const std::string roots_ended = earlier("20250101-091000-2.keys", 1, "entries 0 saved\n");
     ASSERT_EQ(chmod(roots_live.c_str(), 0600), 0);  // as a session makes it
     ASSERT_EQ(chown(folder().c_str(), nobody->pw_uid, nobody->pw_gid), 0);
     const int live = open(roots_live.c_str(), O_RDONLY);
@@ -601,9 +709,9 @@ TEST_F(JournalTest, AnotherUsersSessionsPruneNoneOfItsFolderNotTheirs)
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     close(live);
     EXPECT_TRUE(exists(roots_live)) << "root's live journal removed";
-    EXPECT_TRUE(exists(roots_ended)) << "root's files removed";
+    EXPECT_TRUE(exists(roots_ended) && exists(roots_ended + ".end")) << "root's files removed";
     EXPECT_TRUE(exists(theirs[0])) << "one it cannot open removed";
-    EXPECT_FALSE(exists(theirs[1])) << "its own eleventh newest kept";
+    EXPECT_FALSE(exists(theirs[1]) || exists(theirs[1] + ".end")) << "its own eleventh newest kept";
     for (int i = 2; i < 12; ++i)
         EXPECT_TRUE(exists(theirs[static_cast<std::size_t>(i)]));
 }
@@ -657,6 +765,7 @@ TEST_F(JournalTest, OneThatCannotBeKeptIsSaidOnceInTheWindowAndKeysGoOn)
             ASSERT_EQ(left.size(), 1u);
             EXPECT_EQ(left.front(), path);
             EXPECT_EQ(read_file(path), c.left) << "what was written stays, a beginning of the session";
+            EXPECT_FALSE(exists(path + ".end")) << "no end for a journal that lost keys";
         }
         if (c.message.find("Cannot") == 0) {
             EXPECT_EQ(messages->front(), c.message);
@@ -691,6 +800,7 @@ TEST_F(JournalTest, ASyncThatFailedIsSaidAtAKeyAfterIt)
     const std::string left = read_file(path);
     EXPECT_GE(left.size(), 1u);
     EXPECT_LT(left.size(), keys.size()) << "written on after it failed";
+    EXPECT_FALSE(exists(path + ".end")) << "no end for a journal that may have lost keys";
     EXPECT_EQ(synced_lengths(path).size(), 1u) << "synced again after a failure";
 }
 
