@@ -43,6 +43,8 @@ enum class Call {
     rename_noreplace,  // a rename onto a name that must be free
     lock_journal,      // a window session's journal: its own, or one pruned or searched
 };
+// For tests only, defined in files/fault_hook.cpp (the files_fault_hook
+// library), which the program does not link.
 const char* call_name(Call call);
 
 // Asked before each call; a nonzero answer is the errno the call then fails
