@@ -291,6 +291,13 @@ TEST_F(JournalTest, SyncedOffTheProgramsThreadAfterTheLastKeyWithoutAnotherCall)
     // No further key, no end of the keys: the last one still comes to stand
     // on the disk (power lost now loses nothing).
     EXPECT_TRUE(wait_for_sync(j->path(), 8)) << "the last key was never synced";
+    {
+        // The folder's comes after the file's first.
+        std::unique_lock<std::mutex> lock(synced_mutex);
+        EXPECT_TRUE(synced_more.wait_for(lock, patience, [] {
+            return std::any_of(synced.begin(), synced.end(), [](const Synced& s) { return s.length < 0; });
+        }));
+    }
     const std::vector<Synced> seen = syncs_seen();
     ASSERT_FALSE(seen.empty());
     for (const Synced& s : seen)
