@@ -102,13 +102,6 @@ int fchmod(int fd, mode_t mode)
     return ::fchmod(fd, mode);
 }
 
-int posix_fallocate(int fd, off_t offset, off_t length)
-{
-    if (const int error = fault(Call::fallocate))
-        return error;
-    return ::posix_fallocate(fd, offset, length);
-}
-
 int fallocate(int fd, int mode, off_t offset, off_t length)
 {
     if (const int error = fault(Call::fallocate))

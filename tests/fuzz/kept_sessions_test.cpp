@@ -2,8 +2,8 @@
 // fuzzer's seeds and the inputs it once broke the program with, through the
 // fuzzer's own checks. The save_* seeds fail one system call of a save, one
 // for each step of writing data.dat, in place too (save_in_place_write_only:
-// a data.dat the user may write but not read, whose old bytes cannot be put
-// back).
+// a data.dat the user may write but not read, whose old bytes could not be
+// put back, so it is not written over).
 #include "tests/fuzz/session_check.hpp"
 #include "tests/support/case_names.hpp"
 
