@@ -11,6 +11,15 @@ Frontend* current = nullptr;
 void attach_frontend(Frontend* frontend) { current = frontend; }
 Frontend* attached_frontend() { return current; }
 
+void end_at_once()
+{
+    static bool ended = false;
+    if (current && !ended) {
+        ended = true;
+        current->end_at_once();
+    }
+}
+
 }  // namespace gfx
 
 int getch()

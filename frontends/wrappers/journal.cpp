@@ -45,6 +45,15 @@ Journal::~Journal()
     // fd_ closes, and with it goes the lock.
 }
 
+void Journal::end_at_once()
+{
+    // Straight to the disk from this thread, the one time it syncs: no lock
+    // (the journal's thread may hold its own), nothing but the sync itself.
+    if (fd_)
+        system_.sync(fd_.get());
+    inner().end_at_once();
+}
+
 void Journal::begin_with(std::span<const std::uint8_t> keys)
 {
     if (!keys.empty())

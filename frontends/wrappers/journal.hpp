@@ -63,6 +63,8 @@ public:
     // The table's size and whether it is saved, for the end file.
     void show_table(std::span<const gfx::RowText> rows) override;
     void show_unsaved(bool unsaved) override;
+    // Synced now, directly: the process ends without its destructor.
+    void end_at_once() override;
 
     // The journal's file; empty before the first key or when none is kept.
     const std::string& path() const { return path_; }

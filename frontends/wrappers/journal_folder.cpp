@@ -18,9 +18,6 @@
 namespace frontends {
 namespace {
 
-constexpr char end_suffix[] = ".end";
-constexpr std::size_t longest_end_line = 64;
-
 std::string belongs_to_another(const std::string& path) { return path + " belongs to another user"; }
 
 // The folder `part` lies in: what comes before its last slash.
@@ -40,26 +37,6 @@ int lock_now(int fd, int operation)
         locked = files::sys::flock(files::sys::Call::lock_journal, fd, operation | LOCK_NB);
     while (locked != 0 && errno == EINTR);
     return locked;
-}
-
-// The end recorded beside `journal`, when there is one of `user`'s that
-// reads as an end.
-std::optional<JournalEnd> read_end(const std::string& journal, uid_t user)
-{
-    const std::string path = journal_end_path(journal);
-    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    char text[longest_end_line];
-    ssize_t got = -1;
-    struct stat info;
-    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == user &&
-        info.st_size < static_cast<off_t>(sizeof text))
-        got = read(fd, text, sizeof text);
-    close(fd);
-    if (got <= 0)
-        return std::nullopt;
-    return parse_journal_end({text, static_cast<std::size_t>(got)});
 }
 
 // Removes `path` and its end file when `user`'s and no session holds it: the
@@ -186,60 +163,7 @@ bool is_journal_name(const std::string& name)
     return digits(0, 8) && name[8] == '-' && digits(9, stamp) && name[stamp] == '-' && numbers;
 }
 
-std::string journal_end_path(const std::string& path) { return path + end_suffix; }
-
-std::string journal_end_line(const JournalEnd& end)
-{
-    return "entries " + std::to_string(end.entries) + (end.saved ? " saved\n" : " unsaved\n");
-}
-
-std::optional<JournalEnd> parse_journal_end(std::string_view text)
-{
-    constexpr std::string_view head = "entries ";
-    if (text.substr(0, head.size()) != head)
-        return std::nullopt;
-    text.remove_prefix(head.size());
-    JournalEnd end;
-    std::size_t at = 0;
-    for (; at < text.size() && at < 6 && std::isdigit(static_cast<unsigned char>(text[at])); ++at)
-        end.entries = end.entries * 10 + (text[at] - '0');
-    if (at == 0)
-        return std::nullopt;
-    text.remove_prefix(at);
-    if (text == " saved\n")
-        end.saved = true;
-    else if (text != " unsaved\n")
-        return std::nullopt;
-    return end;
-}
-
-bool write_journal_end(const std::string& path, const JournalEnd& end, std::string& reason,
-                       const JournalEndCalls& calls)
-{
-    const std::string end_path = journal_end_path(path);
-    const int fd = open(end_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        reason = end_path + ": " + std::strerror(errno);
-        return false;
-    }
-    fchmod(fd, 0600);  // whatever the umask
-    const std::string line = journal_end_line(end);
-    int error = 0;
-    if (const ssize_t wrote = calls.write(fd, line.data(), line.size()); wrote != static_cast<ssize_t>(line.size()))
-        error = wrote < 0 ? errno : EIO;
-    else if (calls.sync(fd) != 0)
-        error = errno;
-    if (close(fd) != 0 && error == 0)
-        error = errno;
-    if (error != 0) {
-        reason = end_path + ": " + std::strerror(error);
-        unlink(end_path.c_str());  // what it holds could not be known to stand
-        return false;
-    }
-    return true;
-}
-
-std::vector<ListedJournal> list_journals_with_ends(const std::string& folder, std::string& problem, uid_t user)
+std::vector<std::string> list_journals(const std::string& folder, std::string& problem, uid_t user)
 {
     problem.clear();
     struct stat folder_info;
@@ -277,22 +201,17 @@ std::vector<ListedJournal> list_journals_with_ends(const std::string& folder, st
             return a.written.tv_nsec > b.written.tv_nsec;
         return a.path > b.path;
     });
-    std::vector<ListedJournal> journals;
-    journals.reserve(found.size());
-    for (Found& f : found) {
-        std::optional<JournalEnd> end = read_end(f.path, user);
-        journals.push_back({std::move(f.path), end});
-    }
-    return journals;
+    std::vector<std::string> paths;
+    paths.reserve(found.size());
+    for (Found& f : found)
+        paths.push_back(std::move(f.path));
+    return paths;
 }
 
 std::vector<std::string> list_journals(const std::string& folder, uid_t user)
 {
     std::string problem;
-    std::vector<std::string> paths;
-    for (ListedJournal& journal : list_journals_with_ends(folder, problem, user))
-        paths.push_back(std::move(journal.path));
-    return paths;
+    return list_journals(folder, problem, user);
 }
 
 std::vector<std::size_t> journals_to_remove(std::span<const ListedJournal> newest_first, std::size_t keep)

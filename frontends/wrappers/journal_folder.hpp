@@ -12,15 +12,15 @@
 // leave root's folders in it).
 #pragma once
 
+#include "frontends/wrappers/journal_end.hpp"
+
 #include <sys/types.h>
 #include <unistd.h>
 
 #include <cstddef>
 #include <ctime>
-#include <optional>
 #include <span>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace frontends {
@@ -52,58 +52,17 @@ std::string journal_name(std::time_t started, pid_t pid, unsigned counter = 0);
 // Whether `name` is of the form journal_name gives.
 bool is_journal_name(const std::string& name);
 
-// The name of the file beside the journal `path` that says how its session
-// ended: the journal's name with ".end" appended.
-std::string journal_end_path(const std::string& path);
-
-// How a session ended: the table's rows at its end, saved or not.
-struct JournalEnd {
-    int entries = 0;
-    bool saved = false;
-    bool operator==(const JournalEnd&) const = default;
-};
-
-// The line an end file holds ("entries 12 unsaved\n"), and back: nothing
-// for a text that is no such line (a torn write: the session's end unknown).
-std::string journal_end_line(const JournalEnd& end);
-std::optional<JournalEnd> parse_journal_end(std::string_view text);
-
-// The calls an end file is written and synced with: the system's, or a test's.
-struct JournalEndCalls {
-    ssize_t (*write)(int fd, const void* bytes, size_t size) = ::write;
-    int (*sync)(int fd) = ::fdatasync;
-};
-
-// Writes the end file of the journal `path` (0600, a name that must be
-// free) and syncs it to the disk. On failure returns false, leaves no end
-// file and sets `reason`. A session writes its own at its end; the search
-// for the newest session with entries may write one for a journal it
-// replayed whose session never ended, so that it is not replayed again and
-// pruning can tell.
-bool write_journal_end(const std::string& path, const JournalEnd& end, std::string& reason,
-                       const JournalEndCalls& calls = {});
-
-// A journal of the folder, and how its session ended: nothing known for a
-// session that never ended (killed, its display lost) or whose end file is
-// missing or unreadable; only replaying its keys tells then.
-struct ListedJournal {
-    std::string path;
-    std::optional<JournalEnd> end;
-};
-
-// The journals of `user` in `folder`, newest first (by their last write, the
-// name deciding between equal times), each with its end when one was
-// recorded. Nothing when the folder is not to be trusted: `problem` then
+// The journals of `user` in `folder` (full paths), newest first: by their
+// last write, the name deciding between equal times. Other files are no
+// journals. Nothing when the folder is not to be trusted: `problem` then
 // says why ("" when the folder is trusted or does not exist); another's
 // file in a trusted folder is left out, and the first one named in
 // `problem` ("F belongs to another user") while the others are still given.
-// What --resume and the offer of the last session search: the newest with
-// entries is the first whose end has entries > 0, unless a journal before it
-// has no end, which must be replayed to know.
-std::vector<ListedJournal> list_journals_with_ends(const std::string& folder, std::string& problem,
-                                                   uid_t user = geteuid());
+// With their ends: list_journals_with_ends (journal_end.hpp).
+std::vector<std::string> list_journals(const std::string& folder, std::string& problem,
+                                       uid_t user = geteuid());
 
-// The same, the paths only.
+// The same, saying nothing of what was left out.
 std::vector<std::string> list_journals(const std::string& folder, uid_t user = geteuid());
 
 // Which of `newest_first` (as list_journals_with_ends gives them) pruning

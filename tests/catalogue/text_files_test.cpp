@@ -8,7 +8,10 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <thread>
 
 namespace {
 
@@ -186,6 +189,26 @@ TEST_F(TextFiles, ARecordingHoldsTheImportedRowsAsTheirKeys)
     auto run = run_catalogue({"--keys", "-", "--import", "in.tsv", "--record", "rec"}, "s", dir_.path());
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(read_file(path("rec")), "n1\rMilk\r\r\r\r\rs");
+}
+
+}  // namespace
+
+namespace {
+
+// An import from a FIFO waits for its writer and reads to its end, as cat
+// would: the rows a script writes into it later are imported whole.
+TEST_F(TextFiles, AnImportFromAFifoWaitsForItsWriter)
+{
+    ASSERT_EQ(mkfifo(path("rows").c_str(), 0600), 0);
+    std::thread writer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        std::ofstream(path("rows")) << "1\tMilk\n";
+    });
+    const auto run = run_catalogue({"--keys", "-", "--import", "rows", "--export", "out.tsv"}, "",
+                                   dir_.path());
+    writer.join();
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(read_file(path("out.tsv")), std::string(heading) + "1\tMilk\t\t\t\t\n");
 }
 
 }  // namespace

@@ -788,7 +788,9 @@ TEST_F(WindowTest, TitleSaysWhileTheTableIsNotSaved)
     key("Return Return Return Return Return Return");
     EXPECT_EQ(wait_for_title("catalogue (not saved)"), "catalogue (not saved)");
     type("s");
-    EXPECT_EQ(wait_for_title("catalogue"), "catalogue");
+    // Saved: the window's message says where the file went.
+    const std::string saved = "catalogue - Saved data.dat in " + dir_.path();
+    EXPECT_EQ(wait_for_title(saved), saved);
     // Deleting the entry again: an empty table differs from the one saved.
     type("d0");
     key("Return");

@@ -364,6 +364,20 @@ TEST_F(JournalTest, AnEndBySignalIsSyncedOnTheWayOutAndItsEndRecorded)
     EXPECT_EQ(read_file(saved_path + ".end"), "entries 1 saved\n");
 }
 
+TEST_F(JournalTest, AnEndAtOnceIsSyncedThere)
+{
+    // The display went away: the process ends inside the window's call,
+    // without the journal's destructor, which must not be needed.
+    // It syncs there itself, at once, taking no lock of the journal's thread.
+    auto j = journal("n1\r");
+    ASSERT_TRUE(j->wait_key(screen_));
+    ASSERT_TRUE(wait_for_sync(j->path(), 1));  // then the journal's thread rests
+    for (int i = 1; i < 3; ++i)
+        ASSERT_TRUE(j->wait_key(screen_));
+    j->end_at_once();
+    EXPECT_EQ(synced_lengths(j->path()), (std::vector<long long>{1, 3}));
+}
+
 TEST_F(JournalTest, HeldWhileItsSessionRuns)
 {
     auto j = journal("n");
@@ -545,7 +559,7 @@ TEST(JournalEnd, OneLineEachWay)
     // A torn or foreign line: the end is unknown.
     for (const char* text : {"", "entries", "entries 12", "entries 12 unsaved", "entries  12 saved\n",
                              "entries x saved\n", "entries 12 lost\n", "entries 12 saved\nmore",
-                             "Entries 12 saved\n", "entries 9999999 saved\n"})
+                             "Entries 12 saved\n", "entries -1 saved\n"})
         EXPECT_FALSE(frontends::parse_journal_end(text)) << text;
 }
 
