@@ -682,6 +682,14 @@ TEST_F(JournalTest, AnotherUsersJournalIsNeitherReadNorPruned)
     for (const frontends::ListedJournal& journal : listed)
         EXPECT_NE(journal.path, planted);
     EXPECT_EQ(problem, planted + " belongs to another user") << "said once";
+    // An end file another user put beside one of ours says nothing.
+    const std::string planted_end = frontends::journal_end_path(ours[11]);
+    std::ofstream(planted_end, std::ios::trunc) << "entries 9 unsaved\n";
+    ASSERT_EQ(chown(planted_end.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    const std::vector<frontends::ListedJournal> again = frontends::list_journals_with_ends(folder(), problem);
+    ASSERT_FALSE(again.empty());
+    EXPECT_EQ(again.front().path, ours[11]);
+    EXPECT_FALSE(again.front().end) << "another's end file read";
     frontends::remove_old_journals(folder());
     EXPECT_TRUE(exists(planted)) << "pruned another's";
     EXPECT_EQ(names_in(folder()).size(), 10u);
