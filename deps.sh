@@ -35,6 +35,7 @@ catalogue_package_packages=(dpkg-dev file)
 # over HTTPS), and the Nu HTML Checker's Java runtime; GNU time for the
 # benchmarks' peak memory; Unicode's data files, which the code page 866
 # tables and NFC are checked against (bzip2 unpacks its normalization test),
+# the Russian dictionary the letter-pair table is made from (hunspell-ru),
 # xclip, which reads and fills the window's clipboard; and what a screen
 # reader reads the window with: a session bus, the accessibility bus
 # (at-spi2-core), pyatspi, Orca and the speech server it speaks through.
@@ -47,7 +48,7 @@ catalogue_test_packages=(
   chromium ca-certificates curl default-jre-headless
   time
   unicode-data bzip2 xclip python3-xlib
-  poppler-utils
+  poppler-utils hunspell-ru
   dbus at-spi2-core python3-pyatspi orca speech-dispatcher
 )
 command -v npm >/dev/null || catalogue_test_packages+=(npm)

@@ -5,6 +5,7 @@
 #include "catalogue/resume.hpp"
 #include "files/write_check.hpp"
 #include "frontends/interactive.hpp"
+#include "frontends/text/encodings.hpp"
 #include "frontends/text/paste.hpp"
 #include "frontends/png_file.hpp"
 #include "frontends/wrappers/recording.hpp"
@@ -51,7 +52,8 @@ constexpr int status_no_window = 255;
 const char usage_text[] =
     "Usage: catalogue [--keys FILE|-] [--record FILE] [--screenshot FILE.png]\n"
     "                 [--scale=fit|integer] [--resume[=FILE]] [--no-journal]\n"
-    "                 [--accessible|--no-accessible] [--import FILE] [--export FILE]\n"
+    "                 [--accessible|--no-accessible] [--import FILE]\n"
+    "                 [--import-encoding=NAME] [--export FILE]\n"
     "       catalogue -h | --help | --version\n"
     "\n"
     "Keeps a catalogue of up to 35 product entries on a 640 x 480, 16-colour screen.\n"
@@ -67,7 +69,11 @@ const char usage_text[] =
     "  --screenshot FILE  write the screen as a PNG when the program stops reading keys\n"
     "  --import FILE      type the rows of FILE (TSV, or CSV with ';' or ',') as\n"
     "                     entries before the first key (a FIFO is read to its\n"
-    "                     end first, waiting for a writer as cat does)\n"
+    "                     end first, waiting for a writer as cat does); its\n"
+    "                     encoding is recognised (UTF-8, UTF-16, Windows-1251,\n"
+    "                     KOI8-R, code page 866, Windows-1252)\n"
+    "  --import-encoding=NAME  read the --import FILE as NAME instead: utf-8,\n"
+    "                     utf-16le, utf-16be, cp1251, cp1252, koi8-r or cp866\n"
     "  --export FILE      write the table to FILE as UTF-8 TSV when the program\n"
     "                     stops reading keys (a FILE that cannot be written is\n"
     "                     refused at the start)\n"
@@ -196,6 +202,7 @@ int main(int argc, char** argv)
     enum { opt_keys = 1, opt_record, opt_screenshot, opt_scale, opt_import, opt_export,
            opt_help = 'h', opt_version };
     enum { opt_resume = 200, opt_no_journal, opt_accessible, opt_no_accessible };
+    enum { opt_import_encoding = 210 };
     static const option options[] = {
         {"keys", required_argument, nullptr, opt_keys},
         {"record", required_argument, nullptr, opt_record},
@@ -208,6 +215,7 @@ int main(int argc, char** argv)
         {"accessible", no_argument, nullptr, opt_accessible},
         {"no-accessible", no_argument, nullptr, opt_no_accessible},
         {"import", required_argument, nullptr, opt_import},
+        {"import-encoding", required_argument, nullptr, opt_import_encoding},
         {"export", required_argument, nullptr, opt_export},
         {nullptr, 0, nullptr, 0},
     };
@@ -219,6 +227,7 @@ int main(int argc, char** argv)
     std::optional<std::string> resume_file;  // --resume=FILE
     std::string import_path, export_path;
     bool want_import = false, want_export = false;
+    std::optional<frontends::Encoding> import_encoding;  // --import-encoding
     opterr = 0;
     for (;;) {
         const int opt = getopt_long(argc, argv, ":h", options, nullptr);
@@ -262,6 +271,12 @@ int main(int argc, char** argv)
             want_import = true;
             import_path = file_name("--import", optarg);
             break;
+        case opt_import_encoding:
+            import_encoding = frontends::encoding_named(optarg);
+            if (!import_encoding)
+                usage_error(std::string("--import-encoding takes utf-8, utf-16le, utf-16be, cp1251, "
+                                        "cp1252, koi8-r or cp866, not '") + optarg + "'");
+            break;
         case opt_export:
             want_export = true;
             export_path = file_name("--export", optarg);
@@ -278,6 +293,8 @@ int main(int argc, char** argv)
     }
     if (optind < argc)
         usage_error(std::string("unexpected argument '") + argv[optind] + "'");
+    if (import_encoding && !want_import)
+        usage_error("--import-encoding goes with --import");
     if (want_resume && headless)
         usage_error("--resume brings back a window session: it does not go with --keys");
     // Not before: --help and --version into a closed standard output fail.
@@ -299,7 +316,7 @@ int main(int argc, char** argv)
     frontends::ReadText import_text;
     if (want_import) {
         std::string reason;
-        if (!frontends::read_text_file(import_path, import_text, reason))
+        if (!frontends::read_text_file(import_path, import_text, reason, import_encoding))
             usage_error("cannot read " + import_path + ": " + reason);
     }
 

@@ -82,7 +82,7 @@ public:
     }
     void show_table(std::span<const gfx::RowText> rows) override
     {
-        pending_.table_shown(rows.size());
+        pending_.table_shown(rows);
         table_.keep(rows);
         accessible_.table(rows);
     }
