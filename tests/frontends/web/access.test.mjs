@@ -126,6 +126,32 @@ test('axe-core finds no violation, on a desktop and on a phone, before and after
   }
 });
 
+// A file in code page 1251: its message offers the other code pages as
+// buttons, which must be as easy to hit as the page's others (44 CSS pixels
+// on a touch screen).
+test('the buttons that read a file again meet the target sizes, on a desktop and on a phone',
+     async () => {
+  const cp1251 = spawnSync('iconv', ['-f', 'UTF-8', '-t', 'CP1251'],
+                           { input: '1\tСыр\t5\t6\tЗавод\t+8\n' }).stdout;
+  for (const [viewport, scale, device] of [desktop, phone]) {
+    const { context, page } = await openProgram(web.browser, web.server.url, viewport, scale, device);
+    try {
+      await page.setInputFiles('#spreadsheet-file', { name: 'prices.csv', mimeType: 'text/csv',
+                                                      buffer: cp1251 });
+      await page.waitForFunction(() => document.querySelectorAll('#message button').length === 3);
+      const least = device.hasTouch ? 44 : 24;
+      for (const box of await page.locator('#message button').evaluateAll(buttons =>
+        buttons.map(button => button.getBoundingClientRect().toJSON())))
+        assert.ok(box.width >= least && box.height >= least, JSON.stringify(box));
+      const { violations } = await withTargetSize(new AxeBuilder({ page })).analyze();
+      assert.deepEqual(violations.map(v => `${v.id}: ${v.nodes.map(n => n.target).join(' ')}`), [],
+                       `${viewport.width} x ${viewport.height}`);
+    } finally {
+      await context.close();
+    }
+  }
+});
+
 test('the page carries the notices of what is compiled into it, at its top and behind a link',
      async () => {
   const notices = readFileSync(join(here, '..', '..', '..', 'frontends', 'web', 'licences.txt'), 'utf8');
