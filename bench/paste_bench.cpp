@@ -5,9 +5,9 @@
 // ahead by hand into the same queue; and what deciding the paste alone costs
 // (cleaning, NFC, the rows, code page 866). Prints the ratios.
 #include "catalogue/commands.hpp"
-#include "frontends/key_queue.hpp"
-#include "frontends/paste.hpp"
-#include "graphics/frontend.hpp"
+#include "frontends/keys/key_queue.hpp"
+#include "frontends/text/paste.hpp"
+#include "seam/frontend.hpp"
 #include "record/record.hpp"
 #include "bench/ratio_reporter.hpp"
 

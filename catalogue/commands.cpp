@@ -1,6 +1,6 @@
 #include "catalogue/commands.hpp"
 
-#include "graphics/frontend.hpp"
+#include "seam/frontend.hpp"
 #include "graphics/graphics.hpp"
 #include "screen/screen.hpp"
 #include "editing/editing.hpp"

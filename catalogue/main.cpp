@@ -4,11 +4,12 @@
 #include "catalogue/resume.hpp"
 #include "frontends/interactive.hpp"
 #include "frontends/png_file.hpp"
-#include "frontends/recording.hpp"
-#include "frontends/replay.hpp"
+#include "frontends/wrappers/recording.hpp"
+#include "frontends/wrappers/replay.hpp"
 #include "frontends/script/key_script.hpp"
-#include "frontends/text_file.hpp"
-#include "graphics/frontend.hpp"
+#include "frontends/text/text_file.hpp"
+#include "frontends/wrappers/with_text_files.hpp"
+#include "seam/frontend.hpp"
 #include "graphics/graphics.hpp"
 
 #include <fcntl.h>
@@ -305,17 +306,20 @@ int main(int argc, char** argv)
     gfx::attach_frontend(frontend.get());
 
     int status = status_ok;
-    if (want_screenshot)
-        gfx::on_closegraph([&](const gfx::Surface& screen) {
-            std::string reason;
-            if (!frontends::write_png(screen, screenshot_path, reason)) {
-                std::fprintf(stderr, "catalogue: cannot write %s: %s\n", screenshot_path.c_str(),
-                             reason.c_str());
-                status = status_screenshot_failed;
-            }
-        });
-
-    catalogue_main();
+    const auto write_screenshot = [&](const gfx::Surface& screen) {
+        std::string reason;
+        if (!frontends::write_png(screen, screenshot_path, reason)) {
+            std::fprintf(stderr, "catalogue: cannot write %s: %s\n", screenshot_path.c_str(),
+                         reason.c_str());
+            status = status_screenshot_failed;
+        }
+    };
+    {
+        // The hook holds main's locals: it is set for the program's run alone.
+        const gfx::ClosegraphHook screenshot(
+            want_screenshot ? std::function<void(const gfx::Surface&)>(write_screenshot) : nullptr);
+        catalogue_main();
+    }
     // The keys have stopped: the table as the program last showed it.
     if (want_export) {
         std::string reason;

@@ -4,7 +4,7 @@
 // back itself.
 #include "catalogue/commands.hpp"
 #include "frontends/interactive.hpp"
-#include "graphics/frontend.hpp"
+#include "seam/frontend.hpp"
 
 #include <memory>
 #include <string>

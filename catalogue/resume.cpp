@@ -2,8 +2,8 @@
 
 #include "catalogue/commands.hpp"
 #include "files/read_file.hpp"
-#include "frontends/journal.hpp"
-#include "frontends/journal_folder.hpp"
+#include "frontends/wrappers/journal.hpp"
+#include "frontends/wrappers/journal_folder.hpp"
 #include "graphics/graphics.hpp"
 #include "record/record.hpp"
 

@@ -2,7 +2,7 @@
 // of its keys, and the journal of the session that goes on.
 #pragma once
 
-#include "graphics/frontend.hpp"
+#include "seam/frontend.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include "record/record.hpp"
 #include "graphics/graphics.hpp"
-#include "graphics/messages.hpp"
+#include "seam/messages.hpp"
 #include "screen/colours.hpp"
 #include "screen/prompt.hpp"
 

@@ -3,7 +3,7 @@
 // build the web page, in a build without either a stand-in that says so.
 #pragma once
 
-#include "graphics/frontend.hpp"
+#include "seam/frontend.hpp"
 
 #include <memory>
 #include <string>

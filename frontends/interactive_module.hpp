@@ -3,7 +3,7 @@
 #pragma once
 
 #include "frontends/interactive.hpp"
-#include "graphics/frontend.hpp"
+#include "seam/frontend.hpp"
 
 #include <string>
 

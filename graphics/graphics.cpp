@@ -134,6 +134,12 @@ const Surface& screen() { return the_screen; }
 void replace_screen_for_test(const Surface& picture) { the_screen = picture; }
 void on_closegraph(std::function<void(const Surface&)> hook) { closegraph_hook = std::move(hook); }
 
+ClosegraphHook::ClosegraphHook(std::function<void(const Surface&)> hook)
+    : previous_(std::exchange(closegraph_hook, std::move(hook)))
+{
+}
+ClosegraphHook::~ClosegraphHook() { closegraph_hook = std::move(previous_); }
+
 void print_graphics_not_initialized()
 {
     std::fputs("\nGraphics Error: Graphics not initialized (use 'initgraph')\n\n", stdout);

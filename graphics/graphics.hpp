@@ -37,7 +37,10 @@ void outtextxy(int x, int y, const char* text);
 
 // Waits for one key and returns its code, 0-255. An extended key gives 0 and
 // then its scan code. When no key will ever come again (the key script ended,
-// the window was closed) it throws gfx::InputClosed (graphics/frontend.hpp).
+// the window was closed) it throws gfx::InputClosed (seam/frontend.hpp).
+// Declared here with the rest of the library's calls, as the program knows
+// it; defined by the seam (seam/frontend.cpp), since the key comes from the
+// attached front end, which this library knows nothing of.
 int getch();
 
 namespace gfx {
@@ -58,6 +61,21 @@ const Surface& screen();
 
 // Runs when closegraph is called, while the screen still shows the last picture.
 void on_closegraph(std::function<void(const Surface&)> hook);
+
+// A closegraph hook for as long as this lives; then the one before it again.
+// A hook that captures its setter's locals goes with them, on every way out
+// of their scope, so that no later closegraph (the program run again in the
+// same process) calls into a dead frame.
+class ClosegraphHook {
+public:
+    explicit ClosegraphHook(std::function<void(const Surface&)> hook);
+    ~ClosegraphHook();
+    ClosegraphHook(const ClosegraphHook&) = delete;
+    ClosegraphHook& operator=(const ClosegraphHook&) = delete;
+
+private:
+    std::function<void(const Surface&)> previous_;
+};
 
 // The classic message of a graphics start that failed, on standard output.
 void print_graphics_not_initialized();

@@ -3,7 +3,7 @@
 #include "screen/colours.hpp"
 #include "record/record.hpp"
 #include "graphics/graphics.hpp"
-#include "graphics/messages.hpp"
+#include "seam/messages.hpp"
 
 #include <string_view>
 

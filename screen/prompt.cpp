@@ -1,7 +1,7 @@
 #include "screen/prompt.hpp"
 
 #include "graphics/graphics.hpp"
-#include "graphics/messages.hpp"
+#include "seam/messages.hpp"
 #include "screen/line_entry.hpp"
 
 void select_prompt_viewport() { setviewport(0, 410, 639, 479, 0); }

@@ -4,8 +4,7 @@
 #include "storage/save.hpp"
 
 #include "files/write_file.hpp"
-#include "graphics/frontend.hpp"
-#include "graphics/messages.hpp"
+#include "seam/messages.hpp"
 #include "record/record.hpp"
 
 #include <cstring>

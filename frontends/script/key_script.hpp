@@ -4,7 +4,7 @@
 #pragma once
 
 #include "files/unique_fd.hpp"
-#include "graphics/frontend.hpp"
+#include "seam/frontend.hpp"
 
 #include <array>
 #include <cstddef>

@@ -1,6 +1,6 @@
 #include "frontends/sdl/window_keys.hpp"
 
-#include "frontends/key_codes.hpp"
+#include "frontends/keys/key_codes.hpp"
 
 #include <optional>
 

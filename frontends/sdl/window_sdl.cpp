@@ -6,8 +6,8 @@
 // changed or the window lost it; then only the rows that changed are scaled
 // into the window's own pixels and shown. No GL is involved on X11: the
 // window surface is shared memory the X server copies from.
-#include "frontends/key_codes.hpp"
-#include "frontends/key_queue.hpp"
+#include "frontends/keys/key_codes.hpp"
+#include "frontends/keys/key_queue.hpp"
 #include "frontends/png_file.hpp"
 #include "frontends/sdl/window_canvas.hpp"
 #include "frontends/sdl/window_fit.hpp"
@@ -17,7 +17,7 @@
 #include "frontends/sdl/window_sdl.hpp"
 #include "frontends/sdl/window_signals.hpp"
 #include "frontends/sdl/window_system.hpp"
-#include "frontends/text_form.hpp"
+#include "frontends/text/text_form.hpp"
 
 #include <SDL.h>
 

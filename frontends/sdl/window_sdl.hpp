@@ -2,7 +2,7 @@
 #pragma once
 
 #include "frontends/interactive.hpp"
-#include "graphics/frontend.hpp"
+#include "seam/frontend.hpp"
 
 #include <memory>
 #include <string>

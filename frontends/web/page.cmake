@@ -8,8 +8,9 @@ target_sources(frontends_web PRIVATE ${CMAKE_CURRENT_LIST_DIR}/web_page.cpp)
 # function that might be on that stack, which is any that makes an indirect
 # call: the C and C++ libraries (printf's writers, std::function, ...) never
 # call back into a key wait, so they are left as they are: 16 KB less. Nor
-# do the graphics layer (getch is no part of its namespace), the file layer,
-# the seam's show_ calls (through to each front end) or the key queue.
+# do the graphics layer and the seam (getch is no part of their namespace),
+# the file layer, the seam's show_ calls (through to each front end) or the
+# key queue.
 # (The list names those left after link-time optimization: it warns of others.)
 set(page_library_functions printf_core pad out fputs fflush pop_arg fiprintf __fwritex
     __cxxabiv1::* std::* operator.new* dynCall_* legalstub*

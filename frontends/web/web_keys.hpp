@@ -4,7 +4,7 @@
 // code page 866 bytes in the page itself, by the browser's own ibm866 table.
 #pragma once
 
-#include "frontends/key_codes.hpp"
+#include "frontends/keys/key_codes.hpp"
 
 #include <optional>
 #include <string_view>

@@ -22,8 +22,8 @@
 // For screen readers the page also mirrors, as text, what the screen shows:
 // the prompt, the line typed after it, the table and the messages.
 #include "frontends/interactive.hpp"
-#include "frontends/key_queue.hpp"
-#include "frontends/text_form.hpp"
+#include "frontends/keys/key_queue.hpp"
+#include "frontends/text/text_form.hpp"
 #include "frontends/web/web_keys.hpp"
 
 #include <emscripten/em_js.h>

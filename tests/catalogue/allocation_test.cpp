@@ -8,7 +8,7 @@
 #include "catalogue/commands.hpp"
 #include "record/record.hpp"
 #include "graphics/graphics.hpp"
-#include "frontends/recording.hpp"
+#include "frontends/wrappers/recording.hpp"
 #include "frontends/script/key_script.hpp"
 #include "tests/support/replaced_new.hpp"
 #include "tests/support/run_program.hpp"

@@ -1,8 +1,8 @@
 // A paste reaches the program as the converted text typed by hand would:
 // the same screen and table, decided when the program takes it.
 #include "catalogue/commands.hpp"
-#include "frontends/key_queue.hpp"
-#include "frontends/text_form.hpp"
+#include "frontends/keys/key_queue.hpp"
+#include "frontends/text/text_form.hpp"
 #include "graphics/graphics.hpp"
 #include "graphics/test_hook.hpp"
 #include "tests/support/program_fixture.hpp"

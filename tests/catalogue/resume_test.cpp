@@ -2,7 +2,7 @@
 // effects), which journal --resume takes and which of its keys, and the
 // command line around it.
 #include "catalogue/resume.hpp"
-#include "frontends/journal_folder.hpp"
+#include "frontends/wrappers/journal_folder.hpp"
 #include "record/record.hpp"
 #include "tests/support/run_program.hpp"
 #include "tests/support/scratch_dir.hpp"

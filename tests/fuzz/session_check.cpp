@@ -2,7 +2,7 @@
 
 #include "catalogue/commands.hpp"
 #include "record/record.hpp"
-#include "graphics/frontend.hpp"
+#include "seam/frontend.hpp"
 #include "graphics/graphics.hpp"
 #include "graphics/test_hook.hpp"
 #include "screen/screen.hpp"

@@ -4,10 +4,10 @@
 // as it is. The same bytes pasted, the first byte also saying whether a
 // prompt waits and how full the table is: the keys typed are those of rows
 // typed by hand, no control code in a field, never past the table's end.
-#include "frontends/key_codes.hpp"
-#include "frontends/paste.hpp"
-#include "frontends/text_rows.hpp"
-#include "frontends/unicode_text.hpp"
+#include "frontends/keys/key_codes.hpp"
+#include "frontends/text/paste.hpp"
+#include "frontends/text/text_rows.hpp"
+#include "frontends/text/unicode_text.hpp"
 
 #include <cstdio>
 #include <cstdlib>

@@ -224,6 +224,37 @@ TEST_F(GraphicsTest, ClosegraphEmptiesTheScreenAfterItsHookSawIt)
     EXPECT_FALSE(gfx::drawing_state().open);
 }
 
+// A hook that captures its setter's locals is gone once they are: a
+// closegraph after its scope (the program run again) calls the one before.
+TEST_F(GraphicsTest, ClosegraphHookLastsForItsScopeThenTheOneBeforeIsBack)
+{
+    struct Case {
+        const char* name;
+        bool hook_before;
+    };
+    const Case cases[] = {{"no hook before", false}, {"a hook before", true}};
+    for (const Case& c : cases) {
+        int before_calls = 0, scoped_calls = 0;
+        if (c.hook_before)
+            gfx::on_closegraph([&before_calls](const gfx::Surface&) { ++before_calls; });
+        {
+            int dead_after_scope = 0;
+            const gfx::ClosegraphHook hook([&](const gfx::Surface&) {
+                ++scoped_calls;
+                ++dead_after_scope;
+            });
+            initgraph(nullptr, nullptr, "");
+            closegraph();
+            EXPECT_EQ(dead_after_scope, 1) << c.name;
+        }
+        initgraph(nullptr, nullptr, "");
+        closegraph();
+        gfx::on_closegraph(nullptr);
+        EXPECT_EQ(scoped_calls, 1) << c.name << ": the scoped hook ran after its scope";
+        EXPECT_EQ(before_calls, c.hook_before ? 1 : 0) << c.name;
+    }
+}
+
 TEST(GraphicsDeathTest, DrawingWithoutGraphicsEndsTheProgramWithTheClassicMessage)
 {
     closegraph();

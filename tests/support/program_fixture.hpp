@@ -2,7 +2,7 @@
 // the state at program start.
 #pragma once
 
-#include "graphics/frontend.hpp"
+#include "seam/frontend.hpp"
 #include "graphics/surface.hpp"
 
 #include <gtest/gtest.h>

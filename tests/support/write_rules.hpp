@@ -12,7 +12,7 @@ namespace testing_support {
 // be made, never into a device, what dead saves left removed first.
 constexpr files::Rules data_rules{.in_place_fallback = true, .into_non_regular = false, .remove_dead_saves = true};
 // A picture or a text file the user names (frontends/png_file.cpp,
-// frontends/text_file.cpp): into a device or FIFO as named, never in place.
+// frontends/text/text_file.cpp): into a device or FIFO as named, never in place.
 constexpr files::Rules picture_rules{.in_place_fallback = false, .into_non_regular = true};
 
 // "done", or "opening: REASON" / "writing: REASON".

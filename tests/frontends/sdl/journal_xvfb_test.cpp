@@ -1,7 +1,7 @@
 // The journal of real window sessions on a private X server: a session killed
 // or left with X comes back with --resume to the same screen and table, its
 // replayed saves writing nothing; --no-journal; a journal that cannot be kept.
-#include "frontends/journal_folder.hpp"
+#include "frontends/wrappers/journal_folder.hpp"
 #include "tests/frontends/sdl/window_session.hpp"
 #include "tests/frontends/sdl/x_display.hpp"
 #include "tests/support/png_read.hpp"

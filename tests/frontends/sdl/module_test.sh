@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The window as a module the executable loads only when it opens a window:
-#   module_test.sh EXECUTABLE MODULE GRAPHICS_ARCHIVE FRONTENDS_ARCHIVE
+#   module_test.sh EXECUTABLE MODULE ARCHIVE...
+# (ARCHIVE: each library of the layers below the module, the graphics one first)
 # - the executable names none of the window system's libraries, the module
 #   names SDL;
 # - a run on a key script loads neither the module nor SDL;
@@ -11,7 +12,10 @@
 #   status 255, the classic message on standard output, the loader's reason
 #   in one line on standard error.
 set -euo pipefail
-executable="$1" module="$2" graphics="$3" frontends="$4"
+executable="$1" module="$2"
+shift 2
+below_archives=("$@")
+graphics="$1"
 
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
@@ -41,7 +45,7 @@ grep -q 'file=libSDL2' <<<"$loaded" && fail "a run on a key script loaded SDL"
 compiler_made='^(_[_A-Z]|\.)|^(vtable|VTT|construction vtable|typeinfo|typeinfo name) for '
 data_names() { nm -C --defined-only "$@" 2>/dev/null | awk '$2 ~ /^[bBdD]$/ || $3 == "gfx::font8x8"' |
   cut -d' ' -f3- | sed 's/ \[clone [^]]*\]$//' | grep -Ev "$compiler_made" | LC_ALL=C sort -u; }
-data_names "$graphics" "$frontends" >"$work/below"
+data_names "${below_archives[@]}" >"$work/below"
 grep -qx 'gfx::font8x8' "$work/below" || fail "no font table found in $graphics"
 grep -q 'the_screen' "$work/below" || fail "no screen found in $graphics"
 copies="$(data_names "$module" | LC_ALL=C comm -12 - "$work/below")"

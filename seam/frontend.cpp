@@ -1,0 +1,33 @@
+// getch over the attached front end.
+#include "seam/frontend.hpp"
+
+#include "graphics/graphics.hpp"
+
+namespace gfx {
+namespace {
+Frontend* current = nullptr;
+IdleWork* idle_work = nullptr;
+}
+
+void attach_frontend(Frontend* frontend) { current = frontend; }
+Frontend* attached_frontend() { return current; }
+
+void set_idle_work(IdleWork* work) { idle_work = work; }
+void run_idle_work()
+{
+    if (idle_work)
+        idle_work->run();
+}
+
+}  // namespace gfx
+
+int getch()
+{
+    gfx::Frontend* frontend = gfx::attached_frontend();
+    if (!frontend)
+        throw gfx::InputClosed{};
+    const std::optional<std::uint8_t> key = frontend->wait_key(gfx::screen());
+    if (!key)
+        throw gfx::InputClosed{};
+    return *key;
+}

@@ -1,0 +1,77 @@
+// The seam between the program and whatever shows its screen and supplies its
+// keys: the window, the key script, the web page. The program never knows
+// which one runs; it calls getch, and tells the user things through
+// seam/messages.hpp, which end up here.
+//
+// Contract:
+// - wait_key is called each time the program wants a key, from the program's
+//   only thread. It returns the next code 0-255, blocking for as long as it
+//   takes, or nothing when no key will ever come again (then getch throws
+//   InputClosed and the program's reading ends). `screen` is the picture as
+//   it stands at that moment; a front end that shows the picture presents it
+//   here, and only when screen.version() moved since its last present.
+// - show_message gets each message the program gives the user, after the text
+//   went to standard error; a front end shows it, with the reason when one is
+//   given, until the next key it delivers.
+// - show_prompt, show_typed, show_table and show_unsaved mirror the screen as
+//   text, for a front end that offers it in another form (the page's screen
+//   reader view, the window's title) or acts on it (whether a prompt waits
+//   decides what a key of a non-Latin layout gives). The text views are valid
+//   only during the call.
+// - show_saved tells that a save wrote the named file and it stands whole
+//   (the page offers it for download).
+// - replaying says whether the keys now delivered are an earlier session's,
+//   given again to bring it back: the program's saves then write nothing (a
+//   save replayed must not overwrite today's file).
+// - A front end that blocks for the user's next key calls run_idle_work()
+//   first, after presenting: what a wrapper leaves for when nobody waits on
+//   it (the journal's sync to the disk) then never stands between a key and
+//   its picture.
+// - None of them allocates per key or per frame.
+#pragma once
+
+#include "seam/messages.hpp"
+#include "graphics/surface.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+namespace gfx {
+
+class Frontend {
+public:
+    virtual ~Frontend() = default;
+    virtual std::optional<std::uint8_t> wait_key(const Surface& screen) = 0;
+    virtual void show_message(std::string_view /*text*/, std::string_view /*reason*/) {}
+    virtual void show_prompt(std::string_view /*prompt*/) {}
+    virtual void show_typed(std::string_view /*line*/) {}
+    virtual void show_table(std::span<const RowText> /*rows*/) {}
+    virtual void show_unsaved(bool /*unsaved*/) {}
+    virtual void show_saved(std::string_view /*file*/) {}
+    virtual bool replaying() const { return false; }
+};
+
+// Thrown by getch when the attached front end has no more keys (the key
+// script ended, the window was closed), or none is attached.
+struct InputClosed {};
+
+// The front end getch and the messages go to; nothing is owned. With none
+// attached, getch throws InputClosed.
+void attach_frontend(Frontend* frontend);
+Frontend* attached_frontend();
+
+// Work for the moment the front end is about to sit waiting for the user,
+// its picture shown. One at a time; nothing is owned.
+class IdleWork {
+public:
+    virtual void run() = 0;
+
+protected:
+    ~IdleWork() = default;
+};
+void set_idle_work(IdleWork* work);  // nullptr: none
+void run_idle_work();
+
+}  // namespace gfx
