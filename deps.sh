@@ -33,7 +33,8 @@ catalogue_package_packages=(dpkg-dev file)
 # over HTTPS), and the Nu HTML Checker's Java runtime; GNU time for the
 # benchmarks' peak memory; Unicode's data files, which the code page 866
 # tables and NFC are checked against (bzip2 unpacks its normalization test),
-# and xclip, which reads and fills the window's clipboard.
+# xclip, which reads and fills the window's clipboard, and XTest, through
+# which the window benchmarks press keys and time each to its frame.
 catalogue_test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
@@ -42,7 +43,7 @@ catalogue_test_packages=(
   man-db desktop-file-utils lintian python3-debian appstream devscripts
   chromium ca-certificates curl default-jre-headless
   time
-  unicode-data bzip2 xclip
+  unicode-data bzip2 xclip libxtst-dev
 )
 command -v npm >/dev/null || catalogue_test_packages+=(npm)
 
