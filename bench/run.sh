@@ -17,7 +17,7 @@ cmake --build --preset default -j"$(nproc)" >/dev/null
 echo "== machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')"
 repeat=(--benchmark_repetitions=5 --benchmark_report_aggregates_only=true --benchmark_color=false)
 
-echo "== drawlist on a full table against the floor (memset of the same rows)"
+echo "== drawlist on a full table against the floor (the same rows cleared, the same glyph rows copied in)"
 build/bench/bench_drawing "${repeat[@]}"
 
 echo "== a whole headless session, in-process through the key script"
