@@ -43,7 +43,8 @@ catalogue_test_packages=(
   man-db desktop-file-utils lintian python3-debian appstream devscripts
   chromium ca-certificates curl default-jre-headless
   time
-  unicode-data bzip2 xclip libxtst-dev
+  unicode-data bzip2 xclip python3-xlib libxtst-dev
+  poppler-utils
 )
 command -v npm >/dev/null || catalogue_test_packages+=(npm)
 

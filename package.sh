@@ -12,6 +12,15 @@ install_missing_packages "${catalogue_build_packages[@]}" "${catalogue_window_pa
   "${catalogue_package_packages[@]}"
 eval "$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"
 CXXFLAGS="$CXXFLAGS -fstack-clash-protection -fcf-protection"
+# Reproducible: the same sources give the same bytes wherever they are built.
+# The folder is mapped away from what the compiler writes, and every time in
+# the package (its files' dates, the manual's and the changelog's) is the last
+# commit's, unless the caller set one.
+CXXFLAGS="$CXXFLAGS -ffile-prefix-map=$PWD=."
+if [ -z "${SOURCE_DATE_EPOCH:-}" ] && git rev-parse --git-dir >/dev/null 2>&1; then
+  SOURCE_DATE_EPOCH="$(git log -1 --format=%ct)"
+  export SOURCE_DATE_EPOCH
+fi
 # CMake has no place for CPPFLAGS (where _FORTIFY_SOURCE is): it goes with the
 # compiler's flags. Given on every run, so that a kept build-deb follows them.
 cmake -S . -B build-deb -DCMAKE_BUILD_TYPE=Release -DCATALOGUE_TESTS=OFF -DCATALOGUE_BENCH=OFF \

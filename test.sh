@@ -12,10 +12,11 @@ ctest --test-dir build --output-on-failure -j"$(nproc)"
 tests/docs/run_sh_test.sh "$PWD/run.sh"
 
 # The Debian package from its release build (hardened, in build-deb): lintian
-# and its contents; then installed with apt, started from its desktop entry
+# and its contents; the same bytes from two clones built apart; then installed with apt, started from its desktop entry
 # and purged (skipped when not root).
 ./package.sh >/dev/null
 tests/docs/package_test.sh build-deb
+tests/docs/reproducible_test.sh "$PWD"
 tests/docs/install_test.sh "$(ls -t build-deb/catalogue_*.deb | head -n 1)" || [ $? -eq 77 ]
 
 # The same suite built with AddressSanitizer and UndefinedBehaviorSanitizer:

@@ -1,9 +1,14 @@
 // The web page in Debian's Chromium (headless): its size raw and gzipped,
-// the time from navigation to the program's first frame on the canvas, and
-// the CPU the browser spends while the page sits idle, each beside a floor
-// measured in the same run: a bare page that puts one 640 x 480 picture on a
-// canvas, and a blank page with (and without) a focused text field.
+// the time from navigation to the program's first frame on the canvas, what
+// a typed key costs the page's thread, and the CPU the browser spends while
+// the page sits idle, each beside a floor measured in the same run: a bare
+// page that puts one 640 x 480 picture on a canvas, one that draws a
+// letter's cell on a canvas of the same size for each key, and a blank page
+// with (and without) a focused text field.
 //   ./web.sh build && (cd tests/frontends/web && npm ci) && node bench/page.mjs [ROUNDS] [IDLE_SECONDS]
+// With CATALOGUE_PEER_DIR set to the folder of another build of the page
+// (say an earlier commit's, built in a worktree of its own), that page is
+// measured in the same rounds too, each figure of ours also as a ratio to it.
 import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -11,6 +16,7 @@ import { gzipSync } from 'node:zlib';
 import { launchBrowser, pageDir, servePage } from '../tests/frontends/web/support.mjs';
 
 const rounds = Number(process.argv[2] ?? 15);
+const peerDir = process.env.CATALOGUE_PEER_DIR;
 const idleSeconds = Number(process.argv[3] ?? 10);
 const sizeAimBytes = 70 * 1024;
 
@@ -24,6 +30,11 @@ console.log('== size of index.html (everything the page needs)');
 console.log(`raw ${page.length} bytes, gzipped (zlib, level 9) ${gzipped} bytes ` +
             `(${(gzipped / 1024).toFixed(1)} KiB; ${(gzipped / sizeAimBytes).toFixed(2)}x the ` +
             `${sizeAimBytes / 1024} KiB aim)`);
+if (peerDir) {
+  const peerGzipped = gzipSync(readFileSync(join(peerDir, 'index.html')), { level: 9 }).length;
+  console.log(`peer (${peerDir}): gzipped ${peerGzipped} bytes; ours ` +
+              `${(gzipped / peerGzipped).toFixed(2)}x`);
+}
 
 // ---- Time to the first frame. The hook notes when the page first draws on
 // a canvas in the document, then when the browser next renders a frame.
@@ -58,9 +69,41 @@ function noteFirstFrame() {
   }
 }
 
+// For the key floor: a canvas of the size ours is drawn at, and a focused
+// field; each key's text puts one 8 x 16 letter cell into a 640 x 480
+// picture and draws that cell, enlarged, on the canvas.
+writeFileSync(join(floorDir, 'keys.html'), `<!doctype html><meta charset="utf-8">
+<body style="margin:0"><canvas id="screen"></canvas><input id="f" style="position:fixed;opacity:0">
+<script>
+const size = new URLSearchParams(location.search);
+const canvas = document.getElementById('screen');
+[canvas.width, canvas.height] = [Number(size.get('w')), Number(size.get('h'))];
+canvas.style.width = size.get('cssw') + 'px';
+canvas.style.height = size.get('cssh') + 'px';
+const screen = canvas.getContext('2d', { alpha: false });
+const picture = document.createElement('canvas');
+[picture.width, picture.height] = [640, 480];
+const pictureContext = picture.getContext('2d', { alpha: false });
+const cell = new ImageData(8, 16);
+new Uint32Array(cell.data.buffer).fill(0xff55ffff);
+let at = 0;
+const field = document.getElementById('f');
+field.focus();
+field.addEventListener('input', () => {
+  const x = (at % 80) * 8, y = Math.floor(at / 80) % 30 * 16;
+  ++at;
+  pictureContext.putImageData(cell, x, y);
+  const scale = canvas.width / 640;
+  screen.imageSmoothingEnabled = false;
+  screen.drawImage(picture, x, y, 8, 16, x * scale, y * scale, 8 * scale, 16 * scale);
+  field.value = '';
+});
+</script>`);
+
 const browser = await launchBrowser();
 const ours = await servePage();
 const floor = await servePage(floorDir);
+const peer = peerDir ? await servePage(peerDir) : null;
 
 async function firstFrame(url, whole) {
   const context = await browser.newContext({ viewport: { width: 1280, height: 960 } });
@@ -79,10 +122,12 @@ async function firstFrame(url, whole) {
 
 console.log(`== navigation to the first frame on the canvas, medians of ${rounds} rounds`);
 await firstFrame(ours.url, true);  // the browser's own start-up is no part of either
-const oursTimes = [], floorTimes = [];
+const oursTimes = [], floorTimes = [], peerTimes = [];
 for (let i = 0; i < rounds; ++i) {
   oursTimes.push(await firstFrame(ours.url, true));
   floorTimes.push(await firstFrame(floor.url));
+  if (peer)
+    peerTimes.push(await firstFrame(peer.url, true));
 }
 const drawn = median(oursTimes.map(t => t[0])), shown = median(oursTimes.map(t => t[1]));
 const floorDrawn = median(floorTimes.map(t => t[0])), floorShown = median(floorTimes.map(t => t[1]));
@@ -92,6 +137,79 @@ console.log(`page:  drawn ${ms(drawn)}, in a rendered frame ${ms(shown)}; ` +
 console.log(`floor: drawn ${ms(floorDrawn)}, in a rendered frame ${ms(floorShown)} ` +
             '(a bare page putting one picture on a canvas)');
 console.log(`ratio: ${(shown / floorShown).toFixed(2)}x the floor; aim: under 60 ms`);
+if (peer) {
+  const peerDrawn = median(peerTimes.map(t => t[0])), peerShown = median(peerTimes.map(t => t[1]));
+  console.log(`peer:  drawn ${ms(peerDrawn)}, in a rendered frame ${ms(peerShown)} ` +
+              `(${(peerShown / floorShown).toFixed(2)}x the floor); ours ` +
+              `${(shown / peerShown).toFixed(2)}x the peer's (drawn ${(drawn / peerDrawn).toFixed(2)}x, ` +
+              `from the draw to the frame ${((shown - drawn) / (peerShown - peerDrawn)).toFixed(2)}x)`);
+}
+
+const running = tab => tab.evaluate(() => window.Module.whenWaiting());
+
+// ---- A key: the time of the tasks the page's thread runs (the browser's
+// metrics) while entries are typed field by field (N, six fields, each ended
+// by Enter), a key every 20 ms so that each gets its frame, per key, until
+// the page has drawn its last frame. Against the floor page above that draws
+// one letter's cell a key; the keys' own events cost both the same.
+const entryKeys = ['n', ...'12 Milk 1 l 5 10 Farm +4'.split(' ').flatMap(f => [...f, 'Enter'])];
+async function keyCost(url, program) {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 960 } });
+  try {
+    const tab = await context.newPage();
+    await tab.goto(url);
+    const drawn = () => tab.evaluate(async program => {
+      if (program) await window.Module.whenWaiting();
+      await new Promise(go => requestAnimationFrame(() => setTimeout(go)));
+    }, program);
+    await drawn();
+    const metrics = await context.newCDPSession(tab);
+    await metrics.send('Performance.enable');
+    const taskSeconds = async () => (await metrics.send('Performance.getMetrics')).metrics
+      .find(metric => metric.name === 'TaskDuration').value;
+    let keys = 0;
+    const before = await taskSeconds();
+    for (let entry = 0; entry < 3; ++entry)
+      for (const key of entryKeys) {
+        await tab.keyboard.press(key);
+        await new Promise(done => setTimeout(done, 20));
+        ++keys;
+      }
+    await drawn();
+    return (await taskSeconds() - before) * 1000 / keys;
+  } finally {
+    await context.close();
+  }
+}
+{
+  const probe = await browser.newContext({ viewport: { width: 1280, height: 960 } });
+  const tab = await probe.newPage();
+  await tab.goto(ours.url);
+  await running(tab);
+  const size = await tab.evaluate(() => {
+    const canvas = document.getElementById('screen');
+    const box = canvas.getBoundingClientRect();
+    return `w=${canvas.width}&h=${canvas.height}&cssw=${box.width}&cssh=${box.height}`;
+  });
+  await probe.close();
+  const keyRounds = Math.max(3, Math.ceil(rounds / 3));
+  const oursKeys = [], floorKeys = [], peerKeys = [];
+  for (let i = 0; i < keyRounds; ++i) {
+    oursKeys.push(await keyCost(ours.url, true));
+    floorKeys.push(await keyCost(`${floor.url}keys.html?${size}`, false));
+    if (peer)
+      peerKeys.push(await keyCost(peer.url, true));
+  }
+  const [oursKey, floorKey] = [median(oursKeys), median(floorKeys)];
+  console.log(`== a key typed into an entry, the page's thread, medians of ${keyRounds} rounds ` +
+              `of ${3 * entryKeys.length} keys (canvas ${size.replace(/&/g, ' ')})`);
+  console.log(`page: ${oursKey.toFixed(3)} ms a key; floor (a letter's cell drawn a key): ` +
+              `${floorKey.toFixed(3)} ms; ratio ${(oursKey / floorKey).toFixed(2)}x (aim: at most 2x), ` +
+              `${(oursKey - floorKey).toFixed(3)} ms a key above it`);
+  if (peer)
+    console.log(`peer: ${median(peerKeys).toFixed(3)} ms a key; ours ` +
+                `${(oursKey / median(peerKeys)).toFixed(2)}x the peer's`);
+}
 
 // ---- Idle CPU: every process of the browser, from /proc, while one page
 // sits idle.
@@ -151,7 +269,6 @@ async function idleCpu(url, prepare) {
   }
 }
 
-const running = tab => tab.evaluate(() => window.Module.whenWaiting());
 
 // ---- A large insertion: N, then one insertText of 1,000,107 characters (a
 // pasted megabyte: Latin, Cyrillic, digits, spaces), from the call until the
@@ -210,6 +327,7 @@ console.log(`the page, waiting for a key (field focused): ${cpu(idle.page)}`);
 console.log(`floor, a blank page:                         ${cpu(idle.blank)}`);
 console.log(`a blank page with a focused text field:      ${cpu(idle.field)}`);
 
+await peer?.close();
 await floor.close();
 await ours.close();
 await browser.close();

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the program and its benchmarks (preset default) and runs them all:
 # drawlist against its floor, whole headless sessions, peak memory of a
-# headless session, a 35-row paste, headless start-up against /bin/true, then the window
+# headless session, a 35-row paste, a storm of marks, a 60 MiB import,
+# headless start-up against /bin/true, then the window
 # front end under Xvfb (bench/window.sh).
 #   bench/run.sh [--no-window]
 set -euo pipefail
@@ -53,6 +54,12 @@ echo "through a pipe (--keys -): wall $(awk -v ns=$((end - start)) 'BEGIN { prin
 
 echo "== a 35-row paste to its last frame against the same keys typed ahead"
 build/bench/bench_paste "${repeat[@]}"
+
+echo "== a 256 KiB storm of combining marks pasted against 256 KiB of plain rows"
+build/bench/bench_text "${repeat[@]}"
+
+echo "== --import of 60 MiB against cat and wc of the same file: wall time and peak memory"
+bench/import.sh build/bin/catalogue
 
 echo "== headless start-up (start, frame and X) and peak memory against /bin/true"
 build/bench/startup_bench build/bin/catalogue

@@ -2,7 +2,9 @@
 // program, and writes the screenshot when asked.
 #include "catalogue/commands.hpp"
 #include "catalogue/resume.hpp"
+#include "files/write_check.hpp"
 #include "frontends/interactive.hpp"
+#include "frontends/text/paste.hpp"
 #include "frontends/png_file.hpp"
 #include "frontends/wrappers/recording.hpp"
 #include "frontends/wrappers/replay.hpp"
@@ -11,6 +13,7 @@
 #include "frontends/wrappers/with_text_files.hpp"
 #include "seam/frontend.hpp"
 #include "graphics/graphics.hpp"
+#include "record/record.hpp"
 
 #include <fcntl.h>
 #include <getopt.h>
@@ -25,6 +28,12 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+// A paste types no more rows than the table has slots, no more characters
+// than a line stores: the front ends cannot see the record table, so the
+// sizes they count with are checked here, where both are in view.
+static_assert(frontends::table_capacity == table_size, "a paste counts the table's slots wrongly");
+static_assert(frontends::line_capacity == str_longest, "a paste counts a line's characters wrongly");
 
 namespace {
 
@@ -56,7 +65,8 @@ const char usage_text[] =
     "  --import FILE      type the rows of FILE (TSV, or CSV with ';' or ',') as\n"
     "                     entries before the first key\n"
     "  --export FILE      write the table to FILE as UTF-8 TSV when the program\n"
-    "                     stops reading keys\n"
+    "                     stops reading keys (a FILE that cannot be written is\n"
+    "                     refused at the start)\n"
     "  --scale=fit|integer  how the window's picture grows: fit (the default) the\n"
     "                     largest size that fits, drawn sharp; integer whole\n"
     "                     multiples of 640 x 480 only\n"
@@ -242,7 +252,7 @@ int main(int argc, char** argv)
     }
 
     // Read before any window opens: a file that cannot be is bad usage.
-    std::string import_text;
+    frontends::ReadText import_text;
     if (want_import) {
         std::string reason;
         if (!frontends::read_text_file(import_path, import_text, reason))
@@ -259,6 +269,25 @@ int main(int argc, char** argv)
         auto keys = std::make_unique<frontends::KeyScript>(std::move(fd));
         script = keys.get();
         frontend = std::move(keys);
+    }
+
+    // The export is written when the work is done: a name it cannot be
+    // written to, or that the session's own files have, is said now. What
+    // is no file through a folder (a FIFO, /dev/stdout) is held open until
+    // then, as it will be written.
+    files::NamedFile export_held;
+    bool export_is_import = false;
+    if (want_export) {
+        const char* name = export_path.c_str();
+        if (script && files::names_file_at(name, script->fd()))
+            usage_error("--export " + export_path + " is the file the keys are read from");
+        if (want_record && files::same_file(name, record_path.c_str()))
+            usage_error("--export " + export_path + " is the --record file");
+        if (want_screenshot && files::same_file(name, screenshot_path.c_str()))
+            usage_error("--export " + export_path + " is the --screenshot file");
+        if (const files::Outcome checked = files::check_writable(name, export_held); !checked.ok)
+            usage_error("cannot write " + export_path + ": " + checked.reason());
+        export_is_import = want_import && files::same_file(import_path.c_str(), name);
     }
 
     // Opened before any window, so that a file that cannot be written is bad
@@ -324,7 +353,13 @@ int main(int argc, char** argv)
     if (want_export) {
         std::string reason;
         const std::string table = text_import ? text_import->table_text() : std::string();
-        if (!frontends::write_text_file(export_path, table, reason)) {
+        // The file imported is not written over with less than it held.
+        const std::string lost = export_is_import && text_import ? text_import->import_losses() : "";
+        if (!lost.empty()) {
+            std::fprintf(stderr, "catalogue: %s not written: its import %s\n", export_path.c_str(),
+                         lost.c_str());
+            status = status_export_failed;
+        } else if (!frontends::write_text_file(export_path, table, reason)) {
             std::fprintf(stderr, "catalogue: cannot write %s: %s\n", export_path.c_str(),
                          reason.c_str());
             status = status_export_failed;

@@ -17,7 +17,8 @@ namespace files {
 namespace {
 
 // The largest file whose bytes are kept to be put back after a failed write
-// in place; a data.dat of a full table is a few kilobytes.
+// in place (a data.dat of a full table is a few kilobytes); a larger one is
+// not written in place. Said in too_large_in_place.
 constexpr off_t restorable_most = 1 << 20;
 
 constexpr int open_flags = O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
@@ -27,18 +28,6 @@ constexpr int open_flags = O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
 int open_for_writing(const Directory& directory, const char* leaf)
 {
     return sys::openat(sys::Call::open_existing, directory.fd(), leaf, O_WRONLY | open_flags);
-}
-
-// The same, and for reading too where the user may (never for a FIFO: that
-// would make us its reader).
-int open_for_rewriting(const Directory& directory, const char* leaf, bool& readable)
-{
-    readable = true;
-    const int fd = sys::openat(sys::Call::open_existing, directory.fd(), leaf, O_RDWR | open_flags);
-    if (fd >= 0 || errno != EACCES)
-        return fd;
-    readable = false;
-    return open_for_writing(directory, leaf);
 }
 
 // The file's bytes as they stand, to be put back if the write fails.
@@ -84,14 +73,13 @@ Outcome write_whole(int fd, std::span<const char> bytes)
 }
 
 // After a failed write: the old length first, whatever else fails (it also
-// gives back what was reserved past it), then the old bytes where they were
-// kept, then a sync. A write that failed before its first byte leaves the
-// file exactly as it was.
-void put_back(int fd, off_t old_size, const std::vector<char>* old_bytes)
+// gives back what was reserved past it), then the old bytes, then a sync. A
+// write that failed before its first byte leaves the file exactly as it was.
+void put_back(int fd, const std::vector<char>& old_bytes)
 {
-    sys::ftruncate(fd, old_size);
-    if (old_bytes && sys::rewind(fd) == 0)
-        write_all(fd, *old_bytes);
+    sys::ftruncate(fd, static_cast<off_t>(old_bytes.size()));
+    if (sys::rewind(fd) == 0)
+        write_all(fd, old_bytes);
     sys::fsync(sys::Call::sync, fd);
 }
 
@@ -99,8 +87,11 @@ void put_back(int fd, off_t old_size, const std::vector<char>* old_bytes)
 
 Outcome write_in_place(const Directory& directory, const char* leaf, std::span<const char> bytes)
 {
-    bool readable = false;
-    UniqueFd fd(open_for_rewriting(directory, leaf, readable));
+    // Read too: a file whose old bytes cannot be kept is not written over
+    // (a failure half way would leave new bytes over old ones).
+    UniqueFd fd(sys::openat(sys::Call::open_existing, directory.fd(), leaf, O_RDWR | open_flags));
+    if (!fd && errno == EACCES)
+        return failed(Stage::opening, unreadable_in_place);
     if (!fd)
         return errno == ENXIO ? failed(Stage::opening, not_a_regular_file) : failed(Stage::opening, errno);
     struct stat old;
@@ -108,20 +99,19 @@ Outcome write_in_place(const Directory& directory, const char* leaf, std::span<c
         return failed(Stage::opening, errno);
     if (!S_ISREG(old.st_mode))
         return failed(Stage::opening, not_a_regular_file);
+    if (old.st_size > restorable_most)
+        return failed(Stage::opening, too_large_in_place);
     if (sys::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
         return errno == EWOULDBLOCK ? failed(Stage::opening, in_use) : failed(Stage::opening, errno);
     std::vector<char> before;
-    const bool restorable = readable && old.st_size <= restorable_most;
-    if (restorable) {
-        if (Outcome read = read_back(fd.get(), old.st_size, before); !read.ok)
-            return read;
-    }
+    if (Outcome read = read_back(fd.get(), old.st_size, before); !read.ok)
+        return read;
 
     Outcome done = reserve(fd.get(), static_cast<off_t>(bytes.size()));
     if (done.ok)
         done = write_whole(fd.get(), bytes);
     if (!done.ok) {
-        put_back(fd.get(), old.st_size, restorable ? &before : nullptr);
+        put_back(fd.get(), before);
         return done;  // closing lets go of the lock
     }
     return close_checked(fd.release());

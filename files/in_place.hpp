@@ -14,8 +14,10 @@ namespace files {
 // the file is as it was), then written over, cut to the new length and
 // synced, all under an exclusive lock (a file another writer holds is
 // refused at once, "in use"). On a failure the old length and bytes are put
-// back. A crash in the middle of the write leaves it part old, part new: the
-// one case that cannot be made whole.
+// back; a file whose bytes cannot be kept for that (one the user may not
+// read, one over 1 MiB) is refused at the opening stage, untouched. A crash
+// in the middle of the write leaves it part old, part new: the one case that
+// cannot be made whole.
 Outcome write_in_place(const Directory& directory, const char* leaf, std::span<const char> bytes);
 
 // Writes `bytes` into what the user named that is no regular file (a

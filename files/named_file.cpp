@@ -52,26 +52,55 @@ Outcome opened(NamedFile& file, int fd)
     return succeeded();
 }
 
-// The descriptor of ours that `place` names as a socket (/dev/fd/1 as a
-// socket to a log), or -1: a socket cannot be opened by name, not even
-// through /proc, so it is written through a copy of the descriptor.
-int own_socket(const Place& place)
+// The descriptor of ours that `place` names (/proc/self/fd/1, which
+// /dev/stdout leads to) into `fd`, -1 when it names none of ours; false
+// when that cannot be told.
+bool own_descriptor(const Place& place, int& fd)
 {
+    fd = -1;
     struct stat directory, own;
-    if (sys::fstatat(AT_FDCWD, place.directory, &directory, 0) != 0 ||
-        sys::fstatat(AT_FDCWD, "/proc/self/fd", &own, 0) != 0 || directory.st_dev != own.st_dev ||
-        directory.st_ino != own.st_ino)
-        return -1;
+    if (sys::fstatat(AT_FDCWD, place.directory, &directory, 0) != 0)
+        return false;
+    // Without /proc (a chroot, the page) no name leads to a descriptor.
+    if (sys::fstatat(AT_FDCWD, "/proc/self/fd", &own, 0) != 0)
+        return errno == ENOENT;
+    if (directory.st_dev != own.st_dev || directory.st_ino != own.st_ino)
+        return true;
     char* end = nullptr;
     errno = 0;
     const long number = std::strtol(place.leaf, &end, 10);
-    if (errno != 0 || end == place.leaf || *end != '\0' || number < 0 || number > INT_MAX)
-        return -1;
-    const int fd = static_cast<int>(number);
+    if (errno == 0 && end != place.leaf && *end == '\0' && number >= 0 && number <= INT_MAX)
+        fd = static_cast<int>(number);
+    return true;
+}
+
+// A copy of the descriptor of ours that `place` names when it is a socket
+// (/dev/fd/1 as a socket to a log), or -1: a socket cannot be opened by
+// name, not even through /proc, so it is written through the copy.
+int own_socket(const Place& place)
+{
+    int fd = -1;
     struct stat info;
-    if (sys::fstat(fd, &info) != 0 || !S_ISSOCK(info.st_mode))
+    if (!own_descriptor(place, fd) || fd < 0 || sys::fstat(fd, &info) != 0 || !S_ISSOCK(info.st_mode))
         return -1;
     return fcntl(fd, F_DUPFD_CLOEXEC, 0);
+}
+
+// Whether the descriptor of ours that `place` names was opened for
+// appending: an open through /proc makes a new description, which would
+// write from the start of a log the shell opened with `>>`. Where that
+// cannot be told the file is not written, rather than cut.
+Outcome own_appending(const Place& place, bool& appending)
+{
+    appending = false;
+    int fd = -1;
+    if (!own_descriptor(place, fd))
+        return failed(Stage::opening, errno);
+    const int flags = fd < 0 ? 0 : fcntl(fd, F_GETFL);
+    if (flags < 0)
+        return failed(Stage::opening, errno);
+    appending = (flags & O_APPEND) != 0;
+    return succeeded();
 }
 
 }  // namespace
@@ -80,7 +109,10 @@ Outcome open_as_is(const Place& place, NamedFile& file)
 {
     if (!path_of(place, file.path))
         return failed(Stage::opening, ENAMETOOLONG);
-    const int fd = sys::openat(sys::Call::open_existing, AT_FDCWD, file.path, writing);
+    if (Outcome told = own_appending(place, file.appending); !told.ok)
+        return told;
+    const int fd = sys::openat(sys::Call::open_existing, AT_FDCWD, file.path,
+                               writing | (file.appending ? O_APPEND : 0));
     if (fd >= 0 || errno != ENXIO)
         return opened(file, fd);
     const int error = errno;

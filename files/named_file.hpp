@@ -16,11 +16,15 @@ struct NamedFile {
     UniqueFd fd;
     struct stat info {};       // what was opened
     bool created = false;      // by open_named: removed by remove_created
+    // A descriptor of ours that was opened for appending (`>> log` behind
+    // /dev/stdout): opened so again, written at its end and never cut.
+    bool appending = false;
     char path[PATH_MAX] = "";  // where it was found, its links followed
 };
 
 // Opens what `place` names for writing as the kernel finds it (a descriptor
-// link followed as such): no truncation, and a FIFO that nobody reads is
+// link followed as such, for appending where that descriptor of ours was
+// opened so): no truncation, and a FIFO that nobody reads is
 // refused at once (fifo_without_reader), never waited on; once open, writes
 // wait as any writer's would. A socket, which opens by no name, is written
 // through a copy of the descriptor when it is one of ours. A directory is

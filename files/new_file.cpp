@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -45,12 +46,56 @@ bool no_noreplace(int error)
     return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
 }
 
+#ifndef __EMSCRIPTEN__
+// The umask as the program started, before any thread: where the system
+// does not show the mask (no /proc, a kernel older than 4.7). Asking
+// umask(2) means setting it, and a file another thread made in between
+// would get mode 0666.
+const mode_t mask_at_start = [] {
+    const mode_t mask = umask(0);
+    umask(mask);
+    return mask;
+}();
+
+// The process's umask as /proc shows it ("Umask:\t0022"), without setting
+// it; false where it is not shown.
+bool shown_mask(mode_t& mask)
+{
+    const int fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    // The line comes second, after the name: well inside the first bytes.
+    char text[512];
+    const ssize_t length = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (length <= 0)
+        return false;
+    text[length] = '\0';
+    const char* line = std::strstr(text, "\nUmask:\t");
+    if (!line)
+        return false;
+    const char* digits = line + std::strlen("\nUmask:\t");
+    unsigned value = 0;
+    const auto [end, error] = std::from_chars(digits, text + length, value, 8);
+    if (error != std::errc() || end == digits || *end != '\n')
+        return false;
+    mask = static_cast<mode_t>(value & 0777);
+    return true;
+}
+#endif
+
 }  // namespace
 
 mode_t new_file_mode()
 {
+#ifdef __EMSCRIPTEN__
+    // The page has one thread and no /proc, and sets its mask after start.
     const mode_t mask = umask(0);
     umask(mask);
+#else
+    mode_t mask = mask_at_start;
+    shown_mask(mask);
+#endif
     return 0666 & ~mask;
 }
 

@@ -37,5 +37,7 @@ inline constexpr char planted_link[] = "a link another user made";
 inline constexpr char in_use[] = "in use";
 inline constexpr char fifo_without_reader[] = "a FIFO with no reader";
 inline constexpr char replaced_meanwhile[] = "replaced while being opened";
+inline constexpr char unreadable_in_place[] = "not readable, so not written in place";
+inline constexpr char too_large_in_place[] = "larger than 1 MiB, so not written in place";
 
 }  // namespace files

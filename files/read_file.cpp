@@ -12,10 +12,20 @@
 namespace files {
 namespace {
 
-// One loop for both kinds of buffer: reads in 64 KiB steps, again after a
-// signal.
 template <typename Bytes>
 ReadEnd read_all(const std::string& path, std::size_t limit, Bytes& bytes, std::string& reason)
+{
+    bytes.clear();
+    return read_file_in_pieces(
+        path, limit, [&](std::string_view piece) { bytes.insert(bytes.end(), piece.begin(), piece.end()); },
+        reason);
+}
+
+}  // namespace
+
+// One loop for every reader: reads in 64 KiB steps, again after a signal.
+ReadEnd read_file_in_pieces(const std::string& path, std::size_t limit,
+                            const std::function<void(std::string_view)>& take, std::string& reason)
 {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
@@ -28,8 +38,8 @@ ReadEnd read_all(const std::string& path, std::size_t limit, Bytes& bytes, std::
         reason = std::strerror(EISDIR);
         return ReadEnd::failed;
     }
-    bytes.clear();
-    typename Bytes::value_type buffer[1 << 16];
+    char buffer[1 << 16];
+    std::size_t total = 0;
     for (;;) {
         const ssize_t got = read(fd, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR)
@@ -40,13 +50,12 @@ ReadEnd read_all(const std::string& path, std::size_t limit, Bytes& bytes, std::
         }
         if (got == 0)
             return ReadEnd::done;
-        if (bytes.size() + static_cast<std::size_t>(got) > limit)
+        total += static_cast<std::size_t>(got);
+        if (total > limit)
             return ReadEnd::too_long;
-        bytes.insert(bytes.end(), buffer, buffer + got);
+        take(std::string_view(buffer, static_cast<std::size_t>(got)));
     }
 }
-
-}  // namespace
 
 ReadEnd read_whole_file(const std::string& path, std::size_t limit, std::string& bytes,
                         std::string& reason)

@@ -4,7 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace files {
@@ -20,5 +22,10 @@ ReadEnd read_whole_file(const std::string& path, std::size_t limit, std::string&
                         std::string& reason);
 ReadEnd read_whole_file(const std::string& path, std::size_t limit, std::vector<std::uint8_t>& bytes,
                         std::string& reason);
+
+// The same, each piece handed to `take` as it is read, none kept: for a
+// reader that keeps only what it needs of a large file.
+ReadEnd read_file_in_pieces(const std::string& path, std::size_t limit,
+                            const std::function<void(std::string_view)>& take, std::string& reason);
 
 }  // namespace files

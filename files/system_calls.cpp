@@ -6,9 +6,15 @@
 #include <unistd.h>
 
 namespace files::sys {
+
+// Set by tests alone (files/fault_hook.cpp, which the program does not link).
+namespace internal {
+FaultHook fault_hook = nullptr;
+}  // namespace internal
+
 namespace {
 
-FaultHook fault_hook = nullptr;
+using internal::fault_hook;
 
 // The errno `call` is to fail with, or 0 when it is to be made.
 int fault(Call call)
@@ -24,45 +30,6 @@ int failed(int error)
 }
 
 }  // namespace
-
-const char* call_name(Call call)
-{
-    switch (call) {
-    case Call::open_directory: return "open the directory";
-    case Call::open_unnamed: return "open an unnamed file";
-    case Call::open_named: return "open a temporary file";
-    case Call::open_existing: return "open the file";
-    case Call::stat: return "stat";
-    case Call::read_link: return "readlink";
-    case Call::access: return "access";
-    case Call::lock: return "flock";
-    case Call::chown: return "fchown";
-    case Call::chmod: return "fchmod";
-    case Call::fallocate: return "fallocate";
-    case Call::read: return "read";
-    case Call::write: return "write";
-    case Call::truncate: return "ftruncate";
-    case Call::set_flags: return "fcntl";
-    case Call::sync: return "fsync";
-    case Call::sync_directory: return "fsync the directory";
-    case Call::link: return "linkat";
-    case Call::rename: return "rename";
-    case Call::close: return "close";
-    case Call::lock_new: return "flock the new file";
-    case Call::list_directory: return "list the directory";
-    case Call::look_at_leftover: return "stat a dead save's file";
-    case Call::open_leftover: return "open a dead save's file";
-    case Call::lock_leftover: return "flock a dead save's file";
-    case Call::remove_leftover: return "remove a dead save's file";
-    case Call::rename_noreplace: return "rename onto a free name";
-    }
-    return "?";
-}
-
-void set_fault_hook(FaultHook hook)
-{
-    fault_hook = hook;
-}
 
 int openat(Call call, int dirfd, const char* path, int flags, mode_t mode)
 {
@@ -133,13 +100,6 @@ int fchmod(int fd, mode_t mode)
     if (const int error = fault(Call::chmod))
         return failed(error);
     return ::fchmod(fd, mode);
-}
-
-int posix_fallocate(int fd, off_t offset, off_t length)
-{
-    if (const int error = fault(Call::fallocate))
-        return error;
-    return ::posix_fallocate(fd, offset, length);
 }
 
 int fallocate(int fd, int mode, off_t offset, off_t length)

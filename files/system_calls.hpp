@@ -1,8 +1,7 @@
 // The system calls the files layer makes, each through here so that a test
 // can make any one of them fail as the system would (set_fault_hook); in the
 // program they are the plain calls. A failed call sets errno and returns -1
-// (posix_fallocate: returns the error; open_listing: nullptr), exactly like
-// the call it stands for.
+// (open_listing: nullptr), exactly like the call it stands for.
 #pragma once
 
 #include <dirent.h>
@@ -42,6 +41,8 @@ enum class Call {
     remove_leftover,
     rename_noreplace,  // a rename onto a name that must be free
 };
+// For tests only, defined in files/fault_hook.cpp (the files_fault_hook
+// library), which the program does not link.
 const char* call_name(Call call);
 
 // Asked before each call; a nonzero answer is the errno the call then fails
@@ -61,7 +62,6 @@ int flock(int fd, int operation);
 int flock(Call call, int fd, int operation);
 int fchown(int fd, uid_t owner, gid_t group);
 int fchmod(int fd, mode_t mode);
-int posix_fallocate(int fd, off_t offset, off_t length);
 // fallocate(2): the kernel's own, never emulated by writing.
 int fallocate(int fd, int mode, off_t offset, off_t length);
 ssize_t pread(int fd, void* buffer, size_t size, off_t offset);

@@ -18,7 +18,8 @@ namespace {
 
 // Writes `bytes` into what a descriptor link at `place` leads to, as it
 // stands: a regular file (perhaps one whose name is gone) is written over
-// from its start and cut to their length; anything else takes them as
+// from its start and cut to their length, or, where the descriptor was
+// opened for appending, added at its end; anything else takes them as
 // they come.
 Outcome write_through_descriptor(const Place& place, std::span<const char> bytes)
 {
@@ -27,7 +28,7 @@ Outcome write_through_descriptor(const Place& place, std::span<const char> bytes
         return opened;
     Outcome done = write_all(file.fd.get(), bytes);
     if (done.ok && S_ISREG(file.info.st_mode)) {
-        if (sys::ftruncate(file.fd.get(), static_cast<off_t>(bytes.size())) != 0)
+        if (!file.appending && sys::ftruncate(file.fd.get(), static_cast<off_t>(bytes.size())) != 0)
             done = failed(Stage::writing, errno);
         else if (sys::fsync(sys::Call::sync, file.fd.get()) != 0)
             done = failed(Stage::writing, errno);

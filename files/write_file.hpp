@@ -20,7 +20,8 @@ struct Rules {
     // leads through one of /proc's descriptor links (/dev/stdout, /dev/fd/3)
     // is written as the kernel opens it: into the pipe or device there, or
     // over the regular file from its start (no truncation before), which is
-    // then cut to the new length.
+    // then cut to the new length; at its end, never cut, where our
+    // descriptor was opened for appending (`>> log`).
     bool into_non_regular = false;
     // The temporary names a dead save left beside the file are removed
     // first (see remove_dead_saves).

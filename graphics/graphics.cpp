@@ -3,6 +3,7 @@
 #include "graphics/graphics.hpp"
 
 #include "graphics/font.hpp"
+#include "graphics/graphics_state.hpp"
 #include "graphics/glyph_runs.hpp"
 
 #include <algorithm>
@@ -12,10 +13,18 @@
 #include <utility>
 
 namespace gfx {
-namespace {
 
+// The screen and the drawing state, seen also by the tests' hooks
+// (graphics/test_hook.cpp), which the program itself does not link.
+namespace internal {
 Surface the_screen;
 DrawingState state;
+}  // namespace internal
+
+namespace {
+
+using internal::state;
+using internal::the_screen;
 std::function<void(const Surface&)> closegraph_hook;
 
 constexpr int vga_driver = 9;
@@ -127,11 +136,8 @@ void draw_text(int x, int y, const char* text, std::uint8_t colour)
 
 }  // namespace
 
-// Declared for tests only, in graphics/test_hook.hpp.
-const DrawingState& drawing_state() { return state; }
 const Surface& screen() { return the_screen; }
 
-void replace_screen_for_test(const Surface& picture) { the_screen = picture; }
 void on_closegraph(std::function<void(const Surface&)> hook) { closegraph_hook = std::move(hook); }
 
 ClosegraphHook::ClosegraphHook(std::function<void(const Surface&)> hook)
@@ -154,8 +160,8 @@ void graphics_not_initialized()
 
 }  // namespace gfx
 
-using gfx::state;
-using gfx::the_screen;
+using gfx::internal::state;
+using gfx::internal::the_screen;
 
 void initgraph(int* driver, int* mode, const char* /*driver_directory*/)
 {

@@ -2,8 +2,6 @@
 // program: shared by the front ends that read a real keyboard.
 #pragma once
 
-#include <iconv.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -32,32 +30,15 @@ KeyCodes codes_for(Key key);
 // nothing.
 KeyCodes ctrl_letter(char32_t key_character, char place_letter);
 
-// Converts UTF-8 text to code page 866, one byte per character; characters
-// code page 866 has no byte for are dropped, and so is malformed input.
-// Writes at most `capacity` bytes to `out` and returns how many it wrote.
-// Uses one Cp866Text for the whole program.
-std::size_t text_to_cp866(std::string_view utf8, std::uint8_t* out, std::size_t capacity);
-
-// The conversion behind text_to_cp866. Where the C library cannot convert to
-// code page 866, ASCII still comes through as it is (it is the same in code
-// page 866), and the first character lost tells the user, once.
-class Cp866Text {
-public:
-    // `open` is iconv_open, or a test's stand-in that fails.
-    using Open = iconv_t (*)(const char* to, const char* from);
-    explicit Cp866Text(Open open = iconv_open);
-    ~Cp866Text();
-    Cp866Text(const Cp866Text&) = delete;
-    Cp866Text& operator=(const Cp866Text&) = delete;
-
-    std::size_t convert(std::string_view utf8, std::uint8_t* out, std::size_t capacity);
-
-private:
-    void tell_lost();
-
-    iconv_t cd_;
-    int open_error_ = 0;  // errno of the failed open
-    bool told_ = false;
-};
+// Typed text (a key's text, an input method's word) and the window's
+// messages in code page 866, by the table pastes and files go through
+// (unicode_text.hpp): after NFC each character its own byte, else its base
+// letter's (é is e), else "?"; malformed input is "?" too. Writes at most
+// `capacity` bytes to `out` and returns how many it wrote. `stand_in`, when
+// given, gets for each byte whether it stands for a character the code page
+// lacks (a base letter or "?"): a key queue types such a byte into a prompt
+// only, never as a command (š is no S).
+std::size_t text_to_cp866(std::string_view utf8, std::uint8_t* out, std::size_t capacity,
+                          bool* stand_in = nullptr);
 
 }  // namespace frontends

@@ -8,17 +8,19 @@ namespace frontends {
 
 KeyQueue::KeyQueue() : ring_(soft_capacity) {}
 
-void KeyQueue::push_key(std::uint8_t code, char place_letter)
+void KeyQueue::push_key(std::uint8_t code, char place_letter, bool stand_in)
 {
-    push({EntryKind::key, code, place_letter});
+    push({EntryKind::key, code, place_letter, stand_in});
 }
 
-void KeyQueue::push_action(std::uint8_t action) { push({EntryKind::action, action, 0}); }
+void KeyQueue::push_action(std::uint8_t action) { push({EntryKind::action, action, 0, false}); }
 
-void KeyQueue::push_paste(std::string utf8)
+void KeyQueue::push_paste(std::string_view bytes) { push_paste(read_text(bytes)); }
+
+void KeyQueue::push_paste(ReadText text)
 {
-    pastes_.push_back(std::move(utf8));
-    push({EntryKind::paste, 0, 0});
+    pastes_.push_back(std::move(text));
+    push({EntryKind::paste, 0, 0, false});
 }
 
 void KeyQueue::push(Entry entry)
@@ -62,6 +64,8 @@ std::optional<KeyQueue::Next> KeyQueue::pop()
         if (entry.place_letter != 0 && !prompt_waiting_ &&
             command_letters.find(entry.place_letter) != std::string_view::npos)
             return Next{Next::Kind::key, static_cast<std::uint8_t>(entry.place_letter)};
+        if (entry.stand_in && !prompt_waiting_)
+            continue;
         return Next{Next::Kind::key, entry.value};
     }
 }

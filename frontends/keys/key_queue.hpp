@@ -14,8 +14,9 @@
 //
 // A ring that grows when full: the window keeps to room() and leaves further
 // events in the window system's queue; the page, which has no other queue,
-// may push past it. Nothing is allocated per key (a paste holds its text and
-// the codes it types).
+// may push past it. Nothing is allocated per key (a paste holds the rows
+// read from its text, which it reads as it is pushed, and the codes it
+// types).
 #pragma once
 
 #include "frontends/text/paste.hpp"
@@ -56,12 +57,17 @@ public:
 
     // A key's code. `place_letter`: for a key whose text is not ASCII, the
     // lower-case Latin letter of its physical key on a US keyboard ('n' for
-    // т), else 0.
-    void push_key(std::uint8_t code, char place_letter = 0);
+    // т), else 0. `stand_in`: the code stands for a character code page 866
+    // lacks (its base letter or "?", see text_to_cp866), which is typed into
+    // a prompt only: while no prompt waits it gives nothing, as a key the
+    // program has no command for (a Czech š is not S, which would save).
+    void push_key(std::uint8_t code, char place_letter = 0, bool stand_in = false);
     // One of the front end's own actions (its numbers are its own).
     void push_action(std::uint8_t action);
-    // A text pasted or dropped, as it came (UTF-8, not yet cleaned).
-    void push_paste(std::string utf8);
+    // A text pasted or dropped, as it came (its bytes, not yet read), or
+    // as read already (an imported file, read as it was opened).
+    void push_paste(std::string_view bytes);
+    void push_paste(ReadText text);
 
     // The next entry as the program is to read it now; nothing when empty.
     std::optional<Next> pop();
@@ -85,6 +91,7 @@ private:
         EntryKind kind;
         std::uint8_t value;
         char place_letter;
+        bool stand_in;
     };
     void push(Entry entry);
     void take_paste();
@@ -95,7 +102,7 @@ private:
     std::size_t entries_ = 0, typed_ = 0;
     // The texts of the ring's paste entries, in order: a few at most (a
     // vector: std::deque would cost the page 2 KB).
-    std::vector<std::string> pastes_;
+    std::vector<ReadText> pastes_;
     PasteOutcome paste_;              // the latest paste taken, its codes being read
     std::size_t pasted_at_ = 0;
     bool paste_told_ = true;          // its message was given

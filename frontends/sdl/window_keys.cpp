@@ -198,7 +198,7 @@ EventKeys WindowKeys::text(const char* utf8) const
         return {};
     EventKeys out;
     out.count = static_cast<std::uint8_t>(
-        text_to_cp866(utf8, out.code, sizeof out.code));
+        text_to_cp866(utf8, out.code, sizeof out.code, out.stand_in));
     // One character of another layout's key: the queue decides whether it is
     // a command by the key's place.
     if (out.count == 1 && static_cast<unsigned char>(utf8[0]) >= 0x80 && one_character(utf8))

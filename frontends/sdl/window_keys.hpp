@@ -33,6 +33,9 @@ struct EventKeys {
     // For one code of a key whose text is not ASCII: the lower-case letter
     // at the key's place on a US keyboard ('n' for т), else 0.
     char place_letter = 0;
+    // For each code: it stands for a character code page 866 lacks (its
+    // base letter or "?"), which the key queue types into a prompt only.
+    bool stand_in[max_event_codes] = {};
 };
 
 class WindowKeys {

@@ -17,6 +17,7 @@
 #include "frontends/sdl/window_sdl.hpp"
 #include "frontends/sdl/window_signals.hpp"
 #include "frontends/sdl/window_system.hpp"
+#include "frontends/sdl/window_x11_clipboard.hpp"
 #include "frontends/text/text_form.hpp"
 
 #include <SDL.h>
@@ -77,7 +78,7 @@ private:
     void frame_failed();
     void take_screenshot(const gfx::Surface& screen);
     void copy_table();
-    void paste(char* text);
+    void paste(X11Clipboard::Selection which);
     bool toggle_fullscreen();
     void show_in_window(std::string_view text, std::string_view reason);
     void clear_message();
@@ -89,6 +90,7 @@ private:
     KeyQueue pending_;
     EndingSignals signals_;
     KeptTable table_;  // for the copy
+    std::unique_ptr<X11Clipboard> x11_clipboard_;  // null on Wayland: SDL's clipboard
     ScaleMode mode_;
     bool closed_ = false;
     bool unsaved_ = false;  // the table differs from what this session last saved
@@ -127,6 +129,7 @@ private:
 SdlWindow::~SdlWindow()
 {
     signals_.stop();
+    x11_clipboard_.reset();  // the copy handed to a clipboard manager
     canvas_.reset();
     if (window_)
         SDL_DestroyWindow(window_);
@@ -188,6 +191,7 @@ bool SdlWindow::open(std::string& reason)
     // not to go below the screen's own size.
     SDL_SetWindowMinimumSize(window_, gfx::screen_width, gfx::screen_height);
     hear_of_destruction(window_);
+    x11_clipboard_ = X11Clipboard::for_window(window_);
     canvas_ = std::make_unique<WindowCanvas>();
     if (!canvas_->open(window_, reason))
         return false;
@@ -314,16 +318,16 @@ void SdlWindow::handle(const SDL_Event& event)
         pending_.push_action(action_copy);
         break;
     case WindowAction::paste_clipboard:
-        paste(SDL_GetClipboardText());
+        paste(X11Clipboard::Selection::clipboard);
         break;
     case WindowAction::paste_selection:
-        paste(SDL_GetPrimarySelectionText());
+        paste(X11Clipboard::Selection::primary);
         break;
     case WindowAction::none:
         break;
     }
     for (int i = 0; i < got.count; ++i)
-        pending_.push_key(got.code[i], got.count == 1 ? got.place_letter : 0);
+        pending_.push_key(got.code[i], got.count == 1 ? got.place_letter : 0, got.stand_in[i]);
 }
 
 // The window manager's close (WM_DELETE_WINDOW). Unsaved work is not
@@ -498,20 +502,35 @@ void SdlWindow::take_screenshot(const gfx::Surface& screen)
 
 void SdlWindow::copy_table()
 {
-    const std::string text = table_.text();
-    if (SDL_SetClipboardText(text.c_str()) != 0) {
-        show_in_window("Cannot copy the table", SDL_GetError());
+    std::string text = table_.text(), reason;
+    const bool copied = x11_clipboard_ ? x11_clipboard_->copy(std::move(text), reason)
+                                       : SDL_SetClipboardText(text.c_str()) == 0;
+    if (!copied) {
+        show_in_window("Cannot copy the table", x11_clipboard_ ? reason : SDL_GetError());
         return;
     }
     show_in_window(copied_message(table_.entries()), {});
 }
 
-// `text` from SDL, which is freed here (empty when there is none).
-void SdlWindow::paste(char* text)
+void SdlWindow::paste(X11Clipboard::Selection which)
 {
-    if (text)
-        pending_.push_paste(text);
-    SDL_free(text);
+    const bool primary = which == X11Clipboard::Selection::primary;
+    if (!x11_clipboard_) {
+        // SDL's text is freed here; empty when there is none.
+        char* text = primary ? SDL_GetPrimarySelectionText() : SDL_GetClipboardText();
+        if (text)
+            pending_.push_paste(text);
+        SDL_free(text);
+        return;
+    }
+    std::string text, reason;
+    // A signal that comes meanwhile ends the wait, and then the window.
+    if (x11_clipboard_->read(which, [this] { return signals_.waiting(); }, text, reason))
+        pending_.push_paste(std::move(text));
+    else
+        show_in_window(primary ? "The primary selection could not be read"
+                               : "The clipboard could not be read",
+                       reason);
 }
 
 // Whether the window now fills the display.

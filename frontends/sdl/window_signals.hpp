@@ -25,9 +25,12 @@ public:
     // it cannot be done.
     bool start(std::string& reason);
 
-    // The handlers that were there come back; no event is pushed after it
-    // returns, so it comes before SDL_Quit.
+    // The signals taken are ignored from now on, to the program's exit; no
+    // event is pushed after it returns, so it comes before SDL_Quit.
     void stop();
+
+    // Whether one of them came and waits in SDL's queue to be told.
+    bool waiting() const { return event_type_ != 0 && SDL_HasEvent(event_type_) == SDL_TRUE; }
 
     // Whether `event` tells that one of them came.
     bool told(const SDL_Event& event) const { return event_type_ != 0 && event.type == event_type_; }
@@ -36,7 +39,6 @@ private:
     void relay();  // the thread's: signals read from the pipe, pushed as events
 
     static constexpr int count = 3;  // SIGINT, SIGTERM, SIGHUP
-    struct sigaction old_[count] = {};
     bool taken_[count] = {};
     Uint32 event_type_ = 0;
     int pipe_[2] = {-1, -1};

@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,9 +33,9 @@ int report_request_error(Display* display, XErrorEvent* error)
     // program.
     if (watched_window != None && error->resourceid == watched_window)
         return 0;
-    static bool told = false;
-    if (!told) {
-        told = true;
+    // Said from any thread with a connection: the clipboard's have their own.
+    static std::atomic<bool> told{false};
+    if (!told.exchange(true)) {
         char text[160] = "";
         XGetErrorText(display, error->error_code, text, sizeof text);
         std::fprintf(stderr, "catalogue: the X server refused a request (%s, request %d); going on\n",

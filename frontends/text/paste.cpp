@@ -1,6 +1,5 @@
 #include "frontends/text/paste.hpp"
 
-#include "frontends/text/text_rows.hpp"
 #include "frontends/text/unicode_text.hpp"
 
 namespace frontends {
@@ -11,16 +10,6 @@ constexpr char enter = 13;
 std::string counted(std::size_t count, const char* one, const char* many)
 {
     return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
-// Each character of the line is typed but the TABs, which are spaces.
-std::string prompt_line(std::string_view text)
-{
-    std::string line(text.substr(0, text.find('\n')));
-    for (char& c : line)
-        if (c == '\t')
-            c = ' ';
-    return line;
 }
 
 std::size_t character_count(std::string_view utf8)
@@ -35,23 +24,21 @@ std::size_t character_count(std::string_view utf8)
 
 }  // namespace
 
-PasteOutcome type_paste(std::string_view utf8, bool prompt_waiting, std::size_t entries,
+PasteOutcome type_paste(const ReadText& text, bool prompt_waiting, std::size_t entries,
                         std::size_t typed)
 {
     PasteOutcome out;
-    const std::string text = nfc(clean_utf8(utf8));
     if (prompt_waiting) {
         out.into_prompt = true;
-        const std::string line = prompt_line(text);
+        const std::string line = nfc(text.first_line);
         // What the line has room for; the rest would be read and dropped.
         out.codes = to_cp866(line, typed < line_capacity ? line_capacity - typed : 0, out.replaced);
         out.characters = out.codes.size();
-        out.characters_left_out = character_count(line) - out.characters;
+        out.characters_left_out = character_count(line) - out.characters + text.first_line_dropped;
         return out;
     }
-    const std::vector<TextRow> rows = read_rows(text);
     const std::size_t room = entries < table_capacity ? table_capacity - entries : 0;
-    for (const TextRow& row : rows) {
+    for (const TextRow& row : text.rows) {
         if (out.entries == room) {
             ++out.rows_left_out;
             continue;
@@ -60,12 +47,19 @@ PasteOutcome type_paste(std::string_view utf8, bool prompt_waiting, std::size_t 
         // A line longer than the entry takes would be read and dropped past
         // its end: those characters are not typed at all.
         for (const std::string& field : row) {
-            out.codes += to_cp866(field, line_capacity, out.replaced);
+            out.codes += to_cp866(nfc(field), line_capacity, out.replaced);
             out.codes.push_back(enter);
         }
         ++out.entries;
     }
+    out.rows_left_out += text.rows_not_kept;
     return out;
+}
+
+PasteOutcome type_paste(std::string_view bytes, bool prompt_waiting, std::size_t entries,
+                        std::size_t typed)
+{
+    return type_paste(read_text(bytes), prompt_waiting, entries, typed);
 }
 
 std::string PasteOutcome::changes() const
@@ -84,6 +78,13 @@ std::string PasteOutcome::changes() const
         add(counted(characters_left_out, "character", "characters") + " left out: a line takes " +
             std::to_string(line_capacity));
     return out;
+}
+
+std::string PasteOutcome::losses() const
+{
+    if (rows_left_out == 0)
+        return "";
+    return "left " + counted(rows_left_out, "row", "rows") + " out";
 }
 
 std::string PasteOutcome::message() const

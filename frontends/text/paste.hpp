@@ -3,16 +3,13 @@
 // fields each ended by Enter, as far as the table has room.
 #pragma once
 
+#include "frontends/text/text_rows.hpp"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace frontends {
-
-// The entries the program's table holds at most.
-inline constexpr std::size_t table_capacity = 35;
-// The characters a line of the program's entry takes.
-inline constexpr std::size_t line_capacity = 30;
 
 struct PasteOutcome {
     std::string codes;            // the key codes to type, in order
@@ -29,11 +26,19 @@ struct PasteOutcome {
     // What was left out or changed alone ("4 rows left out: the table is
     // full"), empty when nothing was.
     std::string changes() const;
+    // What of the text the table did not take ("left 16 rows out"), so
+    // that the file it came from is not written over with less; empty when
+    // it took all.
+    std::string losses() const;
 };
 
-// `utf8` as it came (it is cleaned here); `entries` the table's entries now;
-// `typed` the characters the waiting prompt's line holds already.
-PasteOutcome type_paste(std::string_view utf8, bool prompt_waiting, std::size_t entries,
+// `text` as read (text_rows.hpp); `entries` the table's entries now;
+// `typed` the characters the waiting prompt's line holds already. Each field
+// is normalised alone, and only those of the rows typed.
+PasteOutcome type_paste(const ReadText& text, bool prompt_waiting, std::size_t entries,
+                        std::size_t typed = 0);
+// The same of the bytes as they came (read here).
+PasteOutcome type_paste(std::string_view bytes, bool prompt_waiting, std::size_t entries,
                         std::size_t typed = 0);
 
 }  // namespace frontends

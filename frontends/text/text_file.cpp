@@ -4,18 +4,15 @@
 #include "files/write_file.hpp"
 
 namespace frontends {
-namespace {
 
-// More than a table's text could ever be: a file this large is no table.
-constexpr std::size_t largest_file = 64u << 20;
-
-}  // namespace
-
-bool read_text_file(const std::string& path, std::string& text, std::string& reason)
+bool read_text_file(const std::string& path, ReadText& text, std::string& reason)
 {
-    const files::ReadEnd end = files::read_whole_file(path, largest_file, text, reason);
+    TextReader reader;
+    const files::ReadEnd end = files::read_file_in_pieces(
+        path, largest_text_bytes, [&](std::string_view piece) { reader.read(piece); }, reason);
     if (end == files::ReadEnd::too_long)
         reason = "larger than 64 MiB";
+    text = reader.finish();
     return end == files::ReadEnd::done;
 }
 

@@ -2,13 +2,22 @@
 // (frontends/wrappers/with_text_files.hpp puts them around the front end).
 #pragma once
 
+#include "frontends/text/text_rows.hpp"
+
+#include <cstddef>
 #include <string>
 
 namespace frontends {
 
-// Reads the whole of `path` (a regular file, a FIFO, a device) into `text`.
-// On failure returns false with `reason` set.
-bool read_text_file(const std::string& path, std::string& text, std::string& reason);
+// More than a table's text could ever be: a text this large is no table.
+// The most read from a file, and from the window's clipboard.
+inline constexpr std::size_t largest_text_bytes = 64u << 20;
+
+// Reads `path` (a regular file, a FIFO, a device) to its end into `text`, a
+// piece at a time, keeping only the rows that can be typed (text_rows.hpp):
+// memory stays small whatever the file's size. On failure returns false
+// with `reason` set.
+bool read_text_file(const std::string& path, ReadText& text, std::string& reason);
 
 // Writes `text` to `path` as screenshots are written: a regular file (or a
 // new one) replaced whole by a new file renamed over it, anything else the

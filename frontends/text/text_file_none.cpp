@@ -3,7 +3,7 @@
 
 namespace frontends {
 
-bool read_text_file(const std::string& /*path*/, std::string& /*text*/, std::string& reason)
+bool read_text_file(const std::string& /*path*/, ReadText& /*text*/, std::string& reason)
 {
     reason = "this build reads no files";
     return false;

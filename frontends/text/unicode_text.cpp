@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <vector>
 
 namespace frontends {
 namespace {
@@ -165,37 +164,14 @@ std::size_t valid_sequence(std::string_view s)
     return length;
 }
 
-// UTF-16 (as a spreadsheet's "Unicode text" is) as UTF-8; an unpaired
-// surrogate or an odd last byte is U+FFFD.
-std::string utf16_as_utf8(std::string_view bytes, bool little_endian)
-{
-    std::string out;
-    out.reserve(bytes.size() * 3 / 2);
-    const auto unit = [&](std::size_t i) -> char32_t {
-        const auto a = static_cast<unsigned char>(bytes[i]), b = static_cast<unsigned char>(bytes[i + 1]);
-        return little_endian ? char32_t(b) << 8 | a : char32_t(a) << 8 | b;
-    };
-    std::size_t at = 0;
-    for (; at + 1 < bytes.size(); at += 2) {
-        const char32_t u = unit(at);
-        if (u >= 0xD800 && u < 0xDC00 && at + 3 < bytes.size()) {
-            const char32_t low = unit(at + 2);
-            if (low >= 0xDC00 && low < 0xE000) {
-                append_utf8(0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00), out);
-                at += 2;
-                continue;
-            }
-        }
-        append_utf8(u >= 0xD800 && u < 0xE000 ? replacement : u, out);
-    }
-    if (at < bytes.size())
-        append_utf8(replacement, out);
-    return out;
-}
+}  // namespace
 
 bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 
-}  // namespace
+bool begins_a_character(char32_t c)
+{
+    return c < first_mark || (combining_class(c) == 0 && !may_compose_onto(c, 0));
+}
 
 char32_t next_character(std::string_view utf8, std::size_t& at)
 {
@@ -237,65 +213,97 @@ void append_utf8(char32_t c, std::string& out)
     }
 }
 
-std::string clean_utf8(std::string_view text)
+namespace {
+
+// Runs shorter than this are ordered by insertion (text has a mark or two on
+// a letter); longer ones by counting their classes, so that a run of
+// thousands of marks costs no more than as many letters.
+constexpr std::size_t short_run = 8;
+
+// One run of marks (none of class 0) put in canonical order: by class,
+// stably. `classes` holds their classes and is ordered with them.
+void order_run(char32_t* run, std::uint8_t* classes, std::size_t length, std::u32string& scratch)
 {
-    if (text.substr(0, 3) == "\xEF\xBB\xBF")
-        text.remove_prefix(3);
-    std::string from_utf16;
-    if (text.substr(0, 2) == "\xFF\xFE" || text.substr(0, 2) == "\xFE\xFF") {
-        from_utf16 = utf16_as_utf8(text.substr(2), text[0] == '\xFF');
-        text = from_utf16;
-    }
-    std::string out;
-    out.reserve(text.size());
-    std::size_t at = 0;
-    while (at < text.size()) {
-        if (text[at] == '\r') {
-            out.push_back('\n');
-            at += at + 1 < text.size() && text[at + 1] == '\n' ? 2 : 1;
-            continue;
+    if (length < short_run) {
+        for (std::size_t i = 1; i < length; ++i) {
+            const char32_t c = run[i];
+            const std::uint8_t cls = classes[i];
+            std::size_t at = i;
+            for (; at > 0 && classes[at - 1] > cls; --at) {
+                run[at] = run[at - 1];
+                classes[at] = classes[at - 1];
+            }
+            run[at] = c;
+            classes[at] = cls;
         }
-        const char32_t c = next_character(text, at);
-        if (c == '\t' || c == '\n' || !is_control(c))
-            append_utf8(c, out);
+        return;
     }
-    return out;
+    std::size_t counts[256] = {}, starts[256];
+    for (std::size_t i = 0; i < length; ++i)
+        ++counts[classes[i]];
+    for (std::size_t cls = 0, start = 0; cls < 256; ++cls) {
+        starts[cls] = start;
+        start += counts[cls];
+    }
+    scratch.resize(length);
+    for (std::size_t i = 0; i < length; ++i)
+        scratch[starts[classes[i]]++] = run[i];
+    std::copy(scratch.begin(), scratch.end(), run);
+    for (std::size_t cls = 0, at = 0; cls < 256; ++cls)
+        for (std::size_t n = 0; n < counts[cls]; ++n)
+            classes[at++] = static_cast<std::uint8_t>(cls);
 }
 
-std::string nfc(std::string_view utf8)
+}  // namespace
+
+namespace {
+
+// Characters NFC leaves as they are wherever they stand: below the first
+// mark, and the Cyrillic letters (none decomposes into more than it
+// composes back to, none is the second of a pair). Most fields are only
+// these.
+bool stays_in_nfc(char32_t c) { return c < first_mark || (c >= 0x400 && c < 0x483); }
+
+}  // namespace
+
+void nfc_in_place(std::u32string& text)
 {
+    if (std::all_of(text.begin(), text.end(), stays_in_nfc))
+        return;
     std::u32string chars;
-    std::size_t at = 0;
-    while (at < utf8.size())
-        decompose(next_character(utf8, at), chars);
+    chars.reserve(text.size());
+    for (const char32_t c : text)
+        decompose(c, chars);
+    // A byte a class, in a string's storage (the page has std::string's
+    // code already, not a vector of bytes').
+    std::string class_bytes(chars.size(), '\0');
+    auto* classes = reinterpret_cast<std::uint8_t*>(class_bytes.data());
+    for (std::size_t i = 0; i < chars.size(); ++i)
+        classes[i] = combining_class(chars[i]);
     // Canonical order: each run of combining marks sorted by class, stably.
-    // An insertion sort: the runs are a few marks long (and std::stable_sort
-    // would cost the page 6 KB).
-    for (std::size_t i = 1; i < chars.size(); ++i) {
-        const std::uint8_t cls = combining_class(chars[i]);
-        if (cls == 0)
+    std::u32string scratch;
+    for (std::size_t i = 0; i < chars.size();) {
+        if (classes[i] == 0) {
+            ++i;
             continue;
-        const char32_t c = chars[i];
-        std::size_t at = i;
-        for (; at > 0; --at) {
-            const std::uint8_t before = combining_class(chars[at - 1]);
-            if (before == 0 || before <= cls)
-                break;
-            chars[at] = chars[at - 1];
         }
-        chars[at] = c;
+        std::size_t end = i + 1;
+        while (end < chars.size() && classes[end] != 0)
+            ++end;
+        order_run(&chars[i], &classes[i], end - i, scratch);
+        i = end;
     }
     // Canonical composition: a character joins the last starter unless a
     // mark of the same or a higher class stands between them (256: the text
     // starts with a mark, which nothing joins).
-    std::string out;
+    text.clear();
     if (chars.empty())
-        return out;
+        return;
     std::size_t starter = 0, kept = 1;
-    int last_class = combining_class(chars[0]) == 0 ? 0 : 256;
+    int last_class = classes[0] == 0 ? 0 : 256;
     for (std::size_t i = 1; i < chars.size(); ++i) {
         const char32_t c = chars[i];
-        const std::uint8_t cls = combining_class(c);
+        const std::uint8_t cls = classes[i];
         const char32_t joined = may_compose_onto(c, cls) ? composed(chars[starter], c) : 0;
         if (joined != 0 && (last_class < cls || last_class == 0)) {
             chars[starter] = joined;
@@ -306,8 +314,25 @@ std::string nfc(std::string_view utf8)
         last_class = cls;
         chars[kept++] = c;
     }
-    for (std::size_t i = 0; i < kept; ++i)
-        append_utf8(chars[i], out);
+    chars.resize(kept);
+    text.swap(chars);
+}
+
+std::string nfc(std::string_view utf8)
+{
+    std::u32string chars;
+    bool stays = true;
+    std::size_t at = 0;
+    while (at < utf8.size()) {
+        chars.push_back(next_character(utf8, at));
+        stays = stays && stays_in_nfc(chars.back());
+    }
+    if (stays)
+        return std::string(utf8);
+    nfc_in_place(chars);
+    std::string out;
+    for (const char32_t c : chars)
+        append_utf8(c, out);
     return out;
 }
 

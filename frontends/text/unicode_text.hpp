@@ -1,5 +1,6 @@
-// Text between UTF-8 and code page 866 without iconv: what a paste, a file
-// import and the table's text form need, the same in the window and the page.
+// Text between UTF-8 and code page 866 without iconv: what typed text, the
+// window's messages, a paste, a file import and the table's text form need,
+// the same in the window and the page.
 #pragma once
 
 #include <cstddef>
@@ -9,16 +10,11 @@
 
 namespace frontends {
 
-// The text as the rows are read from it: a leading byte-order mark removed
-// (UTF-16 after one of its marks, as spreadsheets save "Unicode text", read
-// as such),
-// CR LF and a lone CR made LF, NUL and every other control character but TAB
-// and LF removed, and each byte that is no part of valid UTF-8 made U+FFFD
-// (which becomes "?" in code page 866).
-std::string clean_utf8(std::string_view text);
-
-// Unicode's normalization form C of valid UTF-8 (clean_utf8's output).
+// Unicode's normalization form C of valid UTF-8, and
+// of code points in place. Time and memory grow linearly with the text, also
+// for a long run of combining marks.
 std::string nfc(std::string_view utf8);
+void nfc_in_place(std::u32string& text);
 
 // The code page 866 byte of a character: its own, else that of its base
 // letter (é is e, Ö is O), else '?'. `replaced` tells which.
@@ -30,6 +26,14 @@ std::string to_cp866(std::string_view utf8, std::size_t max_characters, std::siz
 
 // Appends a code page 866 byte as UTF-8.
 void append_cp866_as_utf8(std::uint8_t byte, std::string& out);
+
+// Whether a character is a C0 or C1 control (TAB and LF among them).
+bool is_control(char32_t character);
+
+// Whether NFC never joins `character` to the one before it (a starter that
+// is the second of no pair): such a character begins one of NFC's output,
+// and the marks after it are its own.
+bool begins_a_character(char32_t character);
 
 // Reads the character at `at` of valid UTF-8 and moves past it.
 char32_t next_character(std::string_view utf8, std::size_t& at);

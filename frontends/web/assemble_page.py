@@ -5,7 +5,9 @@
 
 Into SOURCE_DIR/index.html go the page's style (page.css) and script (page.js),
 the program's script, its WebAssembly and the icon (an SVG, as a data: URI),
-and a Content-Security-Policy that lets run only that script and style.
+the notices of what is compiled into it (licences.txt: in a comment at the
+top and as the text its "Licences" link shows), and a
+Content-Security-Policy that lets run only that script and style.
 The WebAssembly goes in as a string of one character a byte (see
 byte_string), which page.js turns back into bytes: served gzipped that is a
 quarter smaller than base64.
@@ -36,6 +38,17 @@ def lean(script_or_style, comment):
     text = re.sub(comment, "", script_or_style, flags=re.S)
     text = re.sub(r"\n[ \t]+", "\n", text)
     return re.sub(r"\n\n+", "\n", text)
+
+
+def licences_comment(text):
+    # A comment ends at the first "--" (and HTML allows none inside one).
+    if "--" in text:
+        fail("licences.txt holds \"--\", which an HTML comment cannot")
+    return text
+
+
+def licences_text(text):
+    return text.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;")
 
 
 def inline_script(name, text):
@@ -89,6 +102,8 @@ def main():
         "@program_script@": inline_script("the program's script", read_text(program)),
         "@program_wasm@": byte_string(wasm_bytes),
         "@page_icon@": icon_uri(icon),
+        "@page_licences_comment@": licences_comment(read_text(f"{source}/licences.txt")),
+        "@page_licences@": licences_text(read_text(f"{source}/licences.txt")),
     }
     page = read_text(f"{source}/index.html")
     # One pass, so that nothing put in is read again for placeholders.

@@ -43,6 +43,7 @@ add_custom_command(OUTPUT ${page}
           $<TARGET_FILE:catalogue> $<TARGET_FILE_DIR:catalogue>/$<TARGET_FILE_BASE_NAME:catalogue>.wasm
           "${page_icon}" ${page}
   DEPENDS catalogue ${CMAKE_CURRENT_LIST_DIR}/assemble_page.py ${CMAKE_CURRENT_LIST_DIR}/index.html
-          ${CMAKE_CURRENT_LIST_DIR}/page.css ${CMAKE_CURRENT_LIST_DIR}/page.js ${page_icon}
+          ${CMAKE_CURRENT_LIST_DIR}/page.css ${CMAKE_CURRENT_LIST_DIR}/page.js
+          ${CMAKE_CURRENT_LIST_DIR}/licences.txt ${page_icon}
   COMMENT "Putting the web page together")
 add_custom_target(web_page ALL DEPENDS ${page})

@@ -15,7 +15,9 @@
   const keys = byId('keys');
   const state = byId('state');
   const spoken = byId('spoken');
+  // The program's message: its text, and room after it for buttons that act on it.
   const message = byId('message');
+  const messageText = byId('message-text');
   const saved = byId('saved');
   const download = byId('download');
   const savedWhen = byId('saved-when');
@@ -52,24 +54,10 @@
   if (typeof WebAssembly !== 'object')
     cannotStart(noWebAssembly);
 
-  // Code page 866, the program's character set, from the browser's own
-  // table: the byte of each character it has. The printable ASCII characters
-  // are themselves; control characters are keys, not text, and give nothing.
-  // Indexed by UTF-16 unit, 0 for none: every character code page 866 has is
-  // one unit (so half of a pair gives nothing either).
-  let cp866 = null;
-  const byteOf = new Uint8Array(0x10000);
-  try {
-    cp866 = new TextDecoder('ibm866');
-    for (let byte = 0x20; byte < 0x7f; ++byte)
-      byteOf[byte] = byte;
-    const upper = cp866.decode(Uint8Array.from({ length: 128 }, (_, i) => 0x80 + i));
-    for (let i = 0; i < upper.length; ++i)
-      byteOf[upper.charCodeAt(i)] = 0x80 + i;
-  } catch (error) {
-    cannotStart('this browser has no code page 866 (' + error.message + ').');
-  }
-  const text = bytes => (cp866 ? cp866.decode(bytes) : '');
+  // Text goes to the program as UTF-8 and comes back as UTF-8: code page 866
+  // is the program's business (its own table, the one its paste uses).
+  const utf8 = new TextEncoder();
+  const fromUtf8 = new TextDecoder();
 
   // ---- The screen: the program's 640 x 480 picture, and the canvas that
   // shows it as large as the stage allows, every device pixel drawn. The
@@ -93,43 +81,64 @@
   // Sharp at any size: every screen pixel a whole block of device pixels at
   // the next whole multiple at or above the size shown, smoothed down from
   // there, so that an edge between two pixels blurs by at most one device
-  // pixel. A whole multiple is drawn block for block.
-  function paint() {
+  // pixel. A whole multiple is drawn block for block, in one draw.
+  // Only the rectangle of the picture at (x, y), w x h, changed: the rest of
+  // the canvas is left as it is. A smoothed draw is the whole picture's,
+  // clipped to the rectangle and a pixel around it (which smoothing reaches),
+  // so that its pixels are those of a draw of all of it.
+  function paint(x = 0, y = 0, w = width, h = height) {
     if (!painted || !sharp)
       return;
-    const w = canvas.width;
-    const h = canvas.height;
-    const whole = Math.max(1, Math.ceil(Math.min(w / width, h / height) - 1e-9));
+    const across = canvas.width;
+    const down = canvas.height;
+    const whole = Math.max(1, Math.ceil(Math.min(across / width, down / height) - 1e-9));
+    if (across === width * whole && down === height * whole) {
+      screen.imageSmoothingEnabled = false;
+      screen.drawImage(picture, x, y, w, h, x * whole, y * whole, w * whole, h * whole);
+      return;
+    }
     let from = picture;
     if (whole > 1) {
       if (enlarged.width !== width * whole) {
         enlarged.width = width * whole;
         enlarged.height = height * whole;
+        [x, y, w, h] = [0, 0, width, height];
       }
       enlargedContext.imageSmoothingEnabled = false;
-      enlargedContext.drawImage(picture, 0, 0, enlarged.width, enlarged.height);
+      enlargedContext.drawImage(picture, x, y, w, h, x * whole, y * whole, w * whole, h * whole);
       from = enlarged;
     }
-    screen.imageSmoothingEnabled = from.width !== w || from.height !== h;
+    const left = Math.floor(x * across / width) - 1;
+    const top = Math.floor(y * down / height) - 1;
+    screen.save();
+    screen.beginPath();
+    screen.rect(left, top, Math.ceil((x + w) * across / width) + 1 - left,
+                Math.ceil((y + h) * down / height) + 1 - top);
+    screen.clip();
+    screen.imageSmoothingEnabled = true;
     screen.imageSmoothingQuality = 'low';
-    screen.drawImage(from, 0, 0, w, h);
+    screen.drawImage(from, 0, 0, across, down);
+    screen.restore();
   }
 
-  // The largest size with the screen's proportions that fits the stage, in
-  // whole device pixels, and at whole device pixels from the stage's corner
-  // (the page's): one canvas pixel on each device pixel.
+  // The largest size with the screen's proportions that fits the stage with
+  // room for the focus ring round it (page.css), in whole device pixels, and
+  // at whole device pixels from the stage's corner (the page's): one canvas
+  // pixel on each device pixel.
+  const ringWidth = 4;  // CSS pixels: 3 and 1 between it and the picture
   let across = 0;
   let down = 0;
   function fit() {
     const ratio = window.devicePixelRatio || 1;
     const box = stage.getBoundingClientRect();
-    across = Math.round(box.width * ratio);
-    down = Math.round(box.height * ratio);
+    const room = Math.ceil(ringWidth * ratio);
+    across = Math.max(1, Math.floor(box.width * ratio + 1e-6) - 2 * room);
+    down = Math.max(1, Math.floor(box.height * ratio + 1e-6) - 2 * room);
     const [w, h] = fittedSize();
     canvas.style.width = (w / ratio) + 'px';
     canvas.style.height = (h / ratio) + 'px';
-    canvas.style.marginLeft = (Math.floor((across - w) / 2) / ratio) + 'px';
-    canvas.style.marginTop = (Math.floor((down - h) / 2) / ratio) + 'px';
+    canvas.style.marginLeft = ((room + Math.floor((across - w) / 2)) / ratio) + 'px';
+    canvas.style.marginTop = ((room + Math.floor((down - h) / 2)) / ratio) + 'px';
     if (!fitted) {
       fitted = true;
       sharpenSoon();
@@ -167,6 +176,7 @@
   // The whole page shows once the screen has, or the program has failed to
   // give it.
   function started() {
+    document.body.classList.remove('starting');
     tellPageShown();
   }
   // First when the page is laid out, before its first frame: fitting now
@@ -188,30 +198,19 @@
       Module.catalogueHanded = null;
     }
   }
-  // Code page 866 bytes of the characters that have one.
-  function bytesOf(typed) {
-    const bytes = new Uint8Array(typed.length);
-    let count = 0;
-    for (let i = 0; i < typed.length; ++i) {
-      const byte = byteOf[typed.charCodeAt(i)];
-      if (byte !== 0)
-        bytes[count++] = byte;
-    }
-    return bytes.subarray(0, count);
-  }
   // `erased` characters taken back from the field, then `typed`; `keysText`
   // when it is the text of the key just pressed.
   function giveText(typed, erased = 0, keysText = false) {
     if (!running)
       return;
-    const bytes = bytesOf(typed ?? '');
+    const bytes = utf8.encode(typed ?? '');
     if (bytes.length > 0 || erased > 0)
       hand(bytes, () => Module._catalogue_text(held, erased, bytes.length, keysText ? 1 : 0));
   }
   // A text pasted or dropped, typed as the program decides when it gets to it.
   function paste(text) {
     if (running && text)
-      hand(new TextEncoder().encode(text), bytes => Module._catalogue_paste(bytes.length));
+      hand(utf8.encode(text), bytes => Module._catalogue_paste(bytes.length));
   }
   function giveKey(code) {
     if (running)
@@ -356,7 +355,8 @@
   byId('download-tsv').addEventListener('click', event => {
     if (spreadsheetUrl)
       URL.revokeObjectURL(spreadsheetUrl);
-    spreadsheetUrl = URL.createObjectURL(new Blob([tableText()],
+    // With a byte-order mark, by which spreadsheets know UTF-8.
+    spreadsheetUrl = URL.createObjectURL(new Blob(['\ufeff', tableText()],
                                                   { type: 'text/tab-separated-values' }));
     event.currentTarget.href = spreadsheetUrl;
   });
@@ -397,63 +397,110 @@
 
   // ---- The journal: the codes the program read this session, kept in the
   // browser's storage after each batch of keys it read, so that a session
-  // lost to X, a closed tab or a crash can be brought back. Two are kept:
-  // this session's, and the previous one, which a new page replaces with
-  // the last session's only when that one ended with entries (a page opened
-  // and closed again takes nothing away). Stored as "ENTRIES,ENDED;" and the
-  // codes, one character a code.
-  const journalName = 'catalogue.journal';
-  const previousName = 'catalogue.previous-journal';
+  // lost to X, a closed tab or a crash can be brought back. Each page's
+  // session keeps its own (two tabs never share one), named by when it
+  // started; ten are kept, and whatever its age the newest other one whose
+  // table had entries, which a new page offers to bring back. Nothing is
+  // removed before this session's journal is stored, and never the one
+  // offered: storage too full for this session's keeps the older one. Stored
+  // as "ENTRIES,ENDED;" and the codes, one character a code. (An earlier
+  // page's two journals, catalogue.journal and catalogue.previous-journal,
+  // count as older than any.)
+  const journalPrefix = 'catalogue.journal.';
+  const earlierNames = ['catalogue.journal', 'catalogue.previous-journal'];
+  const journalsKept = 10;
+  const ownName = journalPrefix + Date.now() + '.' + Math.random().toString(36).slice(2, 8);
   const bringBackName = 'catalogue.bring-back';  // sessionStorage: bring back at the start
   const bringBack = byId('bring-back');
   const storageNote = byId('storage');
   const session = { entries: 0, ended: false, codes: '' };
-  let previous = null;  // the session a bring-back replays
+  let previous = null;  // the session a bring-back replays: the newest other with entries
   let tookOver = false;
   let readKeys = false;  // the program has read a key of its own
+  let pruned = false;
 
-  // Storage that is full or refused is said once.
+  // Storage that is full or refused is said once, with what is kept.
   function withStorage(use, kind = 'localStorage') {
     try {
       return use(window[kind]);
     } catch (error) {
       if (storageNote.hidden) {
+        const full = error.name === 'QuotaExceededError';
         storageNote.textContent = 'Cannot keep the journal (' +
-          (error.name === 'QuotaExceededError' ? 'the browser\'s storage is full'
-            : 'the browser refuses its storage: ' + error.message) + ')';
+          (full ? 'the browser\'s storage is full'
+            : 'the browser refuses its storage: ' + error.message) + ')' +
+          (full && previous ? '; the last session\'s ' + entriesText(previous.entries) +
+                              ' are kept, not this one\'s' : '');
         storageNote.hidden = false;
       }
       return null;
     }
   }
+  const entriesText = entries => entries + (entries === 1 ? ' entry' : ' entries');
   const stored = journal => `${journal.entries},${journal.ended ? 1 : 0};${journal.codes}`;
   function parsed(value) {
     const at = value ? value.indexOf(';') : -1;
     const [entries, ended] = at < 0 ? [] : value.slice(0, at).split(',').map(Number);
-    return entries > 0 ? { entries, ended: ended === 1, codes: value.slice(at + 1) } : null;
+    return entries >= 0 ? { entries, ended: ended === 1, codes: value.slice(at + 1) } : null;
+  }
+  // The other sessions' journals, newest first: { name, journal }.
+  function otherJournals(store) {
+    const found = [];
+    for (let i = 0; i < store.length; ++i) {
+      const name = store.key(i);
+      const earlier = earlierNames.indexOf(name);
+      const started = name.startsWith(journalPrefix) ? Number(name.split('.')[2])
+        : earlier >= 0 ? -1 - earlier : NaN;
+      if (name !== ownName && !Number.isNaN(started)) {
+        const journal = parsed(store.getItem(name));
+        if (journal)
+          found.push({ name, started, journal });
+      }
+    }
+    return found.sort((a, b) => b.started - a.started);
+  }
+  // Those that may go to make room: all but the newest with entries.
+  function removable(store) {
+    const others = otherJournals(store);
+    const offered = others.find(other => other.journal.entries > 0);
+    return others.filter(other => other !== offered);
   }
   function takeOver() {
     if (tookOver)
       return;
     tookOver = true;
     withStorage(store => {
-      const value = store.getItem(journalName);
-      const last = parsed(value);
-      if (last) {
-        previous = last;
-        store.removeItem(previousName);  // room for the one that replaces it
-        store.setItem(previousName, value);
-      } else {
-        previous = parsed(store.getItem(previousName));
+      previous = otherJournals(store).find(other => other.journal.entries > 0)?.journal ?? null;
+    });
+  }
+  // This session's journal, stored; room made, if need be, from the oldest
+  // that may go. Once stored, the journals past the ten kept go.
+  function keep() {
+    withStorage(store => {
+      for (const value = stored(session); ;) {
+        try {
+          store.setItem(ownName, value);
+          break;
+        } catch (error) {
+          const room = error.name === 'QuotaExceededError' && removable(store).pop();
+          if (!room)
+            throw error;
+          store.removeItem(room.name);
+        }
       }
-      store.removeItem(journalName);
+      if (!pruned) {
+        pruned = true;
+        const others = removable(store);
+        const kept = journalsKept - 1 - (others.length < otherJournals(store).length ? 1 : 0);
+        for (const other of others.slice(kept))
+          store.removeItem(other.name);
+      }
     });
   }
   function offer(journal) {
     bringBack.hidden = !journal;
     if (journal)
-      bringBack.textContent = 'Bring back the last session (' + journal.entries +
-                              (journal.entries === 1 ? ' entry)' : ' entries)');
+      bringBack.textContent = 'Bring back the last session (' + entriesText(journal.entries) + ')';
   }
   // Replays `journal` as the program's first keys: up to, not including,
   // the X that ended it.
@@ -480,7 +527,7 @@
         offer(null);
       }
       if (session.codes.length > 0)
-        withStorage(store => store.setItem(journalName, stored(session)));
+        keep();
     },
     // Once the page is up: the previous session, offered while the program
     // has read nothing, or brought back at once when asked before a reload.
@@ -515,44 +562,46 @@
   });
 
   // The page holds the program's WebAssembly as a string of one character
-  // a byte, the byte in its low eight bits (see assemble_page.py).
+  // a byte, the byte in its low eight bits (see assemble_page.py), which a
+  // Uint8Array keeps of what it is given: no mask, a third less of a loop
+  // that runs before the browser has optimized it.
   function programBytes() {
     const text = window.catalogueWasm ?? '';
     const bytes = new Uint8Array(text.length);
     for (let i = 0; i < text.length; ++i)
-      bytes[i] = text.charCodeAt(i) & 0xff;
+      bytes[i] = text.charCodeAt(i);
     return bytes;
   }
 
   window.Module = {
     // The program's hooks (web_page.cpp).
-    cataloguePresent(image) {
+    // The picture, of which the rectangle at (x, y), w x h, changed.
+    cataloguePresent(image, x, y, w, h) {
       painted = true;
       if (sharp) {
-        pictureContext.putImageData(image, 0, 0);
-        paint();
+        pictureContext.putImageData(image, 0, 0, x, y, w, h);
+        paint(x, y, w, h);
       } else {
         // The canvas is still the picture's size: straight on it.
-        screen.putImageData(image, 0, 0);
+        screen.putImageData(image, 0, 0, x, y, w, h);
         sharpenSoon();
       }
     },
     // Beside the canvas, and in the tab's title as in the window's.
     catalogueMessage(shown) {
-      message.textContent = shown;
+      messageText.textContent = shown;
       message.hidden = shown === '';
       document.title = shown === '' ? 'catalogue' : 'catalogue - ' + shown;
     },
-    catalogueShowPrompt(bytes) {
-      const prompt = text(bytes);
+    catalogueShowPrompt(prompt) {
       // A live region speaks what changes in it: a prompt that comes again
       // is spoken again as it is written anew.
       spoken.textContent = '';
       spoken.textContent = prompt;
       keys.setAttribute('aria-label', prompt || 'Command keys');
     },
-    catalogueShowTyped(bytes) {
-      line = text(bytes);
+    catalogueShowTyped(typed) {
+      line = typed;
       typedShown.textContent = line;
       showLine();
     },
@@ -563,7 +612,7 @@
         const row = document.createElement('tr');
         for (let column = 0; column < 6 && at < fields.length; ++column) {
           const cell = document.createElement('td');
-          cell.textContent = text(fields.subarray(at + 1, at + 1 + fields[at]));
+          cell.textContent = fromUtf8.decode(fields.subarray(at + 1, at + 1 + fields[at]));
           at += 1 + fields[at];
           row.append(cell);
         }

@@ -3,14 +3,16 @@
 // keyboard and input events, which the page (page.js) hands to the functions
 // exported below, one call an event: they translate the event (with the
 // window's translation of keys to codes) and queue its codes in the one key
-// queue the program reads. Typed text arrives already in code page 866,
-// converted by the page with the browser's own table (so the C library's
-// converter, and its tables, stay out of the page).
+// queue the program reads. Typed text arrives as UTF-8 and becomes code page
+// 866 here, by the program's own table (unicode_text), as a paste does in
+// the window and the page; the screen's texts go back to the page as UTF-8,
+// by the same table.
 //
 // Waiting for a key suspends the program (the build links with ASYNCIFY):
 // wait_key awaits a promise that the next key resolves, so the page does
 // nothing at all while the program waits. The canvas is painted only then,
-// and only when the picture changed; and when many keys wait (a long paste),
+// and only the rectangle of rows and columns that changed since the last
+// time; and when many keys wait (a long paste),
 // the program reads them in slices of a few tens of milliseconds, the
 // picture painted and a frame of the browser's let through after each.
 //
@@ -24,6 +26,7 @@
 #include "frontends/interactive.hpp"
 #include "frontends/keys/key_queue.hpp"
 #include "frontends/text/text_form.hpp"
+#include "frontends/text/unicode_text.hpp"
 #include "frontends/web/web_keys.hpp"
 
 #include <emscripten/em_js.h>
@@ -31,28 +34,30 @@
 
 #include <sys/stat.h>  // umask
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
 // The page's side: functions it sets on Module (see page.js).
-// The picture as the canvas takes it: RGBA bytes, `width` x `height`.
-EM_JS(void, page_present, (const std::uint32_t* rgba, int width, int height), {
-    Module.cataloguePresent(new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba,
-                                                                width * height * 4),
-                                          width, height));
+// The picture as the canvas takes it: RGBA bytes, 640 x 480 of them, of
+// which the rectangle at (`left`, `top`), `width` x `height`, changed.
+EM_JS(void, page_present, (const std::uint32_t* rgba, int left, int top, int width, int height), {
+    Module.cataloguePresent(new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, 640 * 480 * 4),
+                                          640, 480), left, top, width, height);
 });
 EM_JS(void, page_message, (const char* text), { Module.catalogueMessage(UTF8ToString(text)); });
-// Texts of the screen as code page 866 bytes, which the page decodes.
-EM_JS(void, page_prompt, (const char* bytes, int count), {
-    Module.catalogueShowPrompt(HEAPU8.subarray(bytes, bytes + count));
+// Texts of the screen, as UTF-8.
+EM_JS(void, page_prompt, (const char* text, int length), {
+    Module.catalogueShowPrompt(UTF8ToString(text, length));
 });
-EM_JS(void, page_typed, (const char* bytes, int count), {
-    Module.catalogueShowTyped(HEAPU8.subarray(bytes, bytes + count));
+EM_JS(void, page_typed, (const char* text, int length), {
+    Module.catalogueShowTyped(UTF8ToString(text, length));
 });
 EM_JS(void, page_table, (const char* fields, int count), {
     Module.catalogueShowTable(HEAPU8.subarray(fields, fields + count));
@@ -170,18 +175,20 @@ public:
     void show_prompt(std::string_view prompt) override
     {
         keys_.prompt_shown(!prompt.empty());
-        page_prompt(prompt.data(), static_cast<int>(prompt.size()));
+        const std::string& text = as_utf8(prompt);
+        page_prompt(text.data(), static_cast<int>(text.size()));
         if (prompt.empty())
             page_typed("", 0);
     }
 
     void show_typed(std::string_view line) override
     {
-        page_typed(line.data(), static_cast<int>(line.size()));
+        const std::string& text = as_utf8(line);
+        page_typed(text.data(), static_cast<int>(text.size()));
     }
 
-    // Each field as its length in one byte, then its bytes: the page needs
-    // no separator that a field could hold.
+    // Each field in UTF-8, its length in one byte first: the page needs no
+    // separator that a field could hold.
     void show_table(std::span<const gfx::RowText> rows) override
     {
         entries_ = static_cast<int>(rows.size());
@@ -190,8 +197,10 @@ public:
         table_.clear();
         for (const gfx::RowText& row : rows)
             for (std::string_view field : row.fields) {
-                table_.push_back(static_cast<char>(field.size() < 255 ? field.size() : 255));
-                table_.append(field.substr(0, 255));
+                const std::string& text = as_utf8(field);
+                const std::size_t length = std::min<std::size_t>(text.size(), 255);
+                table_.push_back(static_cast<char>(length));
+                table_.append(text, 0, length);
             }
         page_table(table_.data(), static_cast<int>(table_.size()));
     }
@@ -213,18 +222,35 @@ public:
             page_key_ready();
     }
 
-    // `backspaces` Backspaces, then the `count` bytes of text the page hands
-    // over; one byte that is the latest keydown's own text carries the place
-    // of its key.
+    // `backspaces` Backspaces, then the `count` bytes of UTF-8 text the page
+    // hands over, in code page 866 by the table a paste goes through (é
+    // becomes e, what has no letter "?"); control characters are keys, not
+    // text. A character of the code page's own is a key as typed; one that
+    // became another only inside a prompt, so that no letter taken from an
+    // accented one works a command (š is no S). One character that is the
+    // latest keydown's own text carries the place of its key.
     void give_text(int backspaces, int count, bool keys_text)
     {
         for (int i = 0; i < backspaces; ++i)
             keys_.push_key(8);
         const std::span<const std::uint8_t> bytes = handed(count);
-        const char place = keys_text && bytes.size() == 1 ? key_place_ : 0;
-        for (std::uint8_t byte : bytes)
+        std::string text = clean_utf8({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+        if (!in_nfc_already(text))
+            text = nfc(text);
+        typed_.clear();
+        for (std::size_t at = 0; at < text.size();) {
+            const char32_t character = next_character(text, at);
+            const std::uint8_t own = own_byte(character);
+            bool replaced = false;
+            if (own != 0)
+                typed_.push_back(own);
+            else if (character >= 0x20 && keys_.prompt_waiting())
+                typed_.push_back(cp866_byte(character, replaced));
+        }
+        const char place = keys_text && typed_.size() == 1 ? key_place_ : 0;
+        for (std::uint8_t byte : typed_)
             keys_.push_key(byte, place);
-        if (backspaces > 0 || count > 0)
+        if (backspaces > 0 || !typed_.empty())
             page_key_ready();
     }
 
@@ -294,6 +320,62 @@ public:
     }
 
 private:
+    // Whether text of ASCII, Latin-1, the Latin Extended letters and the
+    // Cyrillic ones alone is in Unicode's normalization form C already: none
+    // of them decomposes in NFC or combines with another (every combining
+    // mark is U+0300 or above, the Cyrillic ones U+0483-U+0489). NFC of a
+    // megabyte typed at once would hold the page up for a tenth of a second.
+    static bool in_nfc_already(std::string_view utf8)
+    {
+        for (std::size_t at = 0; at < utf8.size();) {
+            if (static_cast<unsigned char>(utf8[at]) < 0x80) {
+                ++at;
+                continue;
+            }
+            const char32_t c = next_character(utf8, at);
+            if (!(c < 0x300 || (c >= 0x400 && c < 0x483) || (c >= 0x48A && c < 0x500)))
+                return false;
+        }
+        return true;
+    }
+
+    // The code page's own byte of a printable character, 0 for none (its
+    // base letter's or "?" is then cp866_byte's): the characters below
+    // U+0500 looked up in a table made once from the code page's (a megabyte
+    // typed at once asks this a million times), the others by cp866_byte.
+    std::uint8_t own_byte(char32_t character)
+    {
+        if (character < 0x80)
+            return character >= 0x20 ? static_cast<std::uint8_t>(character) : 0;
+        if (own_below_0500_[0x20] == 0) {
+            for (unsigned byte = 0x20; byte < 0x100; ++byte) {
+                std::string utf8;
+                append_cp866_as_utf8(static_cast<std::uint8_t>(byte), utf8);
+                std::size_t at = 0;
+                const char32_t own = next_character(utf8, at);
+                if (own < own_below_0500_.size())
+                    own_below_0500_[own] = static_cast<std::uint8_t>(byte);
+            }
+        }
+        if (character < own_below_0500_.size())
+            return own_below_0500_[character];
+        bool replaced = false;
+        const std::uint8_t byte = cp866_byte(character, replaced);
+        std::string utf8;
+        append_cp866_as_utf8(byte, utf8);
+        std::size_t at = 0;
+        return next_character(utf8, at) == character ? byte : 0;
+    }
+
+    // Code page 866 text of the screen as UTF-8, in one buffer reused.
+    const std::string& as_utf8(std::string_view cp866)
+    {
+        utf8_.clear();
+        for (char byte : cp866)
+            append_cp866_as_utf8(static_cast<std::uint8_t>(byte), utf8_);
+        return utf8_;
+    }
+
     void start_slice()
     {
         slice_started_ = emscripten_get_now();
@@ -309,31 +391,87 @@ private:
         return handed_;
     }
 
-    // Colour numbers through the palette into RGBA words (little-endian:
-    // red in the lowest byte), here rather than in the page's script, which
-    // runs slower while it starts. Only a changed picture, and none while a
-    // replay's keys are still to be read. The screen's version is never 0
-    // (the surface starts cleared), so the first wait presents too.
+    // The rectangle of the picture that differs from what the page was
+    // last given (all of it the first time and after a palette change),
+    // through the palette into RGBA words (little-endian: red in the lowest
+    // byte), here rather than in the page's script, which runs slower while
+    // it starts: a key redraws a few letters, not 307,200 pixels. Only a
+    // changed picture, and none while a replay's keys are still to be read.
+    // The screen's version is never 0 (the surface starts cleared), so the
+    // first wait presents too.
     void present(const gfx::Surface& screen)
     {
         if (screen.version() == presented_ || replay_left_ > 0)
             return;
         presented_ = screen.version();
-        std::array<std::uint32_t, gfx::colour_count> words;
-        for (std::size_t i = 0; i < words.size(); ++i) {
+        const bool all = !shown_valid_ || screen.palette() != shown_palette_;
+        shown_valid_ = true;
+        shown_palette_ = screen.palette();
+        const std::uint8_t* from = screen.pixels().data();
+        constexpr int width = gfx::screen_width;
+        gfx::Rect changed{width, gfx::screen_height, -1, -1};
+        for (int y = 0; y < gfx::screen_height; ++y) {
+            const std::uint8_t* want = from + y * width;
+            std::uint8_t* row = shown_.get() + y * width;
+            if (all) {
+                changed = {0, 0, width - 1, gfx::screen_height - 1};
+                break;
+            }
+            int left = 0;
+            while (left < width && row[left] == want[left])
+                ++left;
+            if (left == width)
+                continue;
+            int right = width - 1;
+            while (row[right] == want[right])
+                --right;
+            changed = {left < changed.left ? left : changed.left, changed.top < y ? changed.top : y,
+                       right > changed.right ? right : changed.right, y};
+        }
+        if (changed.empty())
+            return;
+        std::uint32_t words[gfx::colour_count];
+        for (int i = 0; i < gfx::colour_count; ++i) {
             const gfx::Rgb colour = screen.palette()[i];
             words[i] = 0xff000000u | std::uint32_t{colour.b} << 16 | std::uint32_t{colour.g} << 8 |
                        colour.r;
         }
-        const auto pixels = screen.pixels();
-        for (std::size_t i = 0; i < pixels.size(); ++i)
-            rgba_[i] = words[pixels[i] & (gfx::colour_count - 1)];
-        page_present(rgba_.get(), gfx::screen_width, gfx::screen_height);
+        const int across = changed.right - changed.left + 1;
+        for (int y = changed.top; y <= changed.bottom; ++y) {
+            const std::size_t at = std::size_t(y) * width + changed.left;
+            std::memcpy(shown_.get() + at, from + at, across);
+            convert(from + at, rgba_.get() + at, across, words);
+        }
+        page_present(rgba_.get(), changed.left, changed.top, across,
+                     changed.bottom - changed.top + 1);
     }
 
-    // Written whole before each present: left unset, not cleared (a megabyte
-    // on the way to the first frame).
+    // Eight pixels a step, read as one word, through a plain array (at -Oz
+    // std::array's operator[] stays a call): the first present, all of the
+    // picture, runs before the browser has optimized the program's code,
+    // where each instruction counts.
+    static void convert(const std::uint8_t* from, std::uint32_t* to, int count,
+                        const std::uint32_t* words)
+    {
+        constexpr std::uint64_t mask = gfx::colour_count - 1;
+        int i = 0;
+        for (; i + 8 <= count; i += 8) {
+            std::uint64_t eight;
+            std::memcpy(&eight, from + i, sizeof eight);
+            for (int k = 0; k < 8; ++k)
+                to[i + k] = words[(eight >> (8 * k)) & mask];
+        }
+        for (; i < count; ++i)
+            to[i] = words[from[i] & mask];
+    }
+
+    // What the page was given: colour numbers and RGBA. Left unset, not
+    // cleared (a megabyte on the way to the first frame): the first present
+    // writes them whole.
+    std::unique_ptr<std::uint8_t[]> shown_{new std::uint8_t[gfx::screen_width * gfx::screen_height]};
     std::unique_ptr<std::uint32_t[]> rgba_{new std::uint32_t[gfx::screen_width * gfx::screen_height]};
+    gfx::Palette shown_palette_{};
+    bool shown_valid_ = false;
     KeyQueue keys_;
     std::uint64_t presented_ = 0;
     double slice_started_ = 0;
@@ -349,6 +487,9 @@ private:
     std::string message_;
     bool message_shown_ = false;
     std::string table_;
+    std::array<std::uint8_t, 0x500> own_below_0500_{};  // own_byte's
+    std::string utf8_;                 // as_utf8's
+    std::vector<std::uint8_t> typed_;  // give_text's
 };
 
 DomModifiers modifiers(int bits)
@@ -404,8 +545,8 @@ EMSCRIPTEN_KEEPALIVE int catalogue_keydown(int held, int repeat)
 }
 
 // Text typed while `held` (an input event, an input method's word): first
-// `backspaces` characters taken back from the field, then `count` code page
-// 866 bytes, which the page hands over. The text is left out where the
+// `backspaces` characters taken back from the field, then `count` bytes of
+// UTF-8, which the page hands over. The text is left out where the
 // modifiers make it no text (Alt+letter). `keys_text`: the text is the
 // latest keydown's key's own (so a command letter in any layout).
 EMSCRIPTEN_KEEPALIVE void catalogue_text(int held, int backspaces, int count, int keys_text)

@@ -1,5 +1,6 @@
 #include "frontends/wrappers/recording.hpp"
 
+#include "files/write_check.hpp"
 
 #include <cerrno>
 #include <cstdio>
@@ -11,7 +12,12 @@ namespace frontends {
 bool RecordFile::open(const std::string& path, std::string& reason)
 {
     path_ = path;
-    const files::Outcome opened = files::open_named(path.c_str(), file_);
+    // A new or regular file's folder is checked as --export's is, so that
+    // the two take the same names.
+    bool other = false;
+    files::Outcome opened = files::check_folder(path.c_str(), other);
+    if (opened.ok)
+        opened = files::open_named(path.c_str(), file_);
     if (!opened.ok)
         reason = opened.reason();
     return opened.ok;
@@ -33,7 +39,8 @@ Recording::Recording(std::unique_ptr<gfx::Frontend> inner, RecordFile file)
     : WrappedFrontend(std::move(inner)), fd_(std::move(file.file_.fd)), path_(std::move(file.path_))
 {
     // Another session recorded there goes now, not before: this one starts.
-    if (S_ISREG(file.file_.info.st_mode) && ftruncate(fd_.get(), 0) != 0)
+    // A log opened for appending keeps what it holds.
+    if (S_ISREG(file.file_.info.st_mode) && !file.file_.appending && ftruncate(fd_.get(), 0) != 0)
         failed_to_empty_ = errno;
 }
 

@@ -21,8 +21,9 @@ class RecordFile {
 public:
     // Opens `path` for writing, creating it where missing: links followed
     // as for data.dat (one another user planted in a sticky directory is
-    // refused), a FIFO only when someone reads it. On failure returns false
-    // with `reason` set.
+    // refused), a new or regular file only where its folder may be written,
+    // a FIFO only when someone reads it. On failure returns false with
+    // `reason` set.
     bool open(const std::string& path, std::string& reason);
     // Whether the file open at `fd` is this one.
     bool is_open_at(int fd) const;

@@ -5,7 +5,7 @@
 
 namespace frontends {
 
-TextImport::TextImport(std::unique_ptr<gfx::Frontend> inner, std::string text, std::string name)
+TextImport::TextImport(std::unique_ptr<gfx::Frontend> inner, ReadText text, std::string name)
     : WrappedFrontend(std::move(inner)), name_(std::move(name))
 {
     imported_.push_paste(std::move(text));

@@ -15,8 +15,8 @@ namespace frontends {
 
 class TextImport final : public WrappedFrontend {
 public:
-    // `text` is the file's content; `name` names it in what is said about it.
-    TextImport(std::unique_ptr<gfx::Frontend> inner, std::string text, std::string name);
+    // `text` is the file's, as read; `name` names it in what is said about it.
+    TextImport(std::unique_ptr<gfx::Frontend> inner, ReadText text, std::string name);
     // The table alone is kept (--export without --import).
     explicit TextImport(std::unique_ptr<gfx::Frontend> inner);
 
@@ -27,6 +27,9 @@ public:
 
     // The table in the text form, as the program last showed it.
     std::string table_text() const { return table_.text(); }
+    // What the table did not take of the imported file (see
+    // PasteOutcome::losses), empty when it took all or nothing was imported.
+    std::string import_losses() const { return imported_.last_paste().losses(); }
 
 private:
     KeyQueue imported_;

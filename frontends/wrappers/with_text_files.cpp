@@ -3,7 +3,7 @@
 namespace frontends {
 
 std::unique_ptr<gfx::Frontend> with_text_files(std::unique_ptr<gfx::Frontend> inner, bool import,
-                                               std::string text, const std::string& name,
+                                               ReadText text, const std::string& name,
                                                const TextImport*& kept)
 {
     auto wrapped = import ? std::make_unique<TextImport>(std::move(inner), std::move(text), name)

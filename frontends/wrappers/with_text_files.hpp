@@ -13,7 +13,7 @@ namespace frontends {
 // and the table kept for --export (`kept`, which stays null in builds that
 // take no files from the command line, so that the page carries none of it).
 std::unique_ptr<gfx::Frontend> with_text_files(std::unique_ptr<gfx::Frontend> inner, bool import,
-                                               std::string text, const std::string& name,
+                                               ReadText text, const std::string& name,
                                                const TextImport*& kept);
 
 }  // namespace frontends

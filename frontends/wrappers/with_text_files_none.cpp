@@ -4,7 +4,7 @@
 namespace frontends {
 
 std::unique_ptr<gfx::Frontend> with_text_files(std::unique_ptr<gfx::Frontend> inner, bool /*import*/,
-                                               std::string /*text*/, const std::string& /*name*/,
+                                               ReadText /*text*/, const std::string& /*name*/,
                                                const TextImport*& kept)
 {
     kept = nullptr;

@@ -51,6 +51,8 @@ const std::vector<std::string> under_front_ends = {"seam", "graphics", "files"};
 
 // Only tests may put a picture on the screen directly.
 const std::string test_only_header = "graphics/test_hook.hpp";
+// ... and the hook's own definitions, in a library only tests link.
+const std::string test_only_source = "graphics/test_hook.cpp";
 
 // The program's code below catalogue/ (which attaches the front end) sees of
 // the seam only what it says to the user and whether keys are replayed.
@@ -147,7 +149,7 @@ std::optional<std::string> refusal(const std::string& file, const std::string& i
     // Folders outside the program (tests/, bench/, tools/) are free.
     if (!from_layer && !from_front_end)
         return std::nullopt;
-    if (included == test_only_header)
+    if (included == test_only_header && file != test_only_source)
         return "only tests include " + test_only_header;
     const bool to_front_end = !to.empty() && to[0] == front_ends;
     const std::optional<std::size_t> to_layer = to.empty() ? std::nullopt : layer_of(to[0]);

@@ -268,6 +268,115 @@ TEST_F(ProgramFiles, ARecordingGoesThroughADescriptor)
     EXPECT_EQ(read_file(path("rec")), read_file(path("keys")));
 }
 
+// A name --export or --record cannot be written to is bad usage before any
+// window opens (none can here: a later check would end in status 255): a
+// folder not there or not to be written (the user's file in it too), a FIFO
+// nobody reads, a directory. Run as a plain user, whom folders bind.
+TEST_F(ProgramFiles, ANameThatCannotBeWrittenIsRefusedBeforeAnyWindow)
+{
+    ASSERT_EQ(chmod(dir_.path().c_str(), 0755), 0);  // the plain user may look in
+    fs::create_directory(path("ro"));
+    write_bytes(path("ro/there"), "an older file\n");
+    ASSERT_EQ(chmod(path("ro/there").c_str(), 0666), 0);
+    ASSERT_EQ(chmod(path("ro").c_str(), 0555), 0);
+    ASSERT_EQ(mkfifo(path("fifo").c_str(), 0666), 0);
+    ASSERT_EQ(chmod(path("fifo").c_str(), 0666), 0);
+    fs::create_directory(path("folder"));
+    struct Case {
+        const char* option;
+        const char* name;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"--export", "no/such/dir.tsv", "No such file or directory"},
+        {"--record", "no/such/dir.keys", "No such file or directory"},
+        {"--export", "ro/new.tsv", "Permission denied"},
+        {"--record", "ro/new.keys", "Permission denied"},
+        {"--export", "ro/there", "Permission denied"},
+        {"--record", "ro/there", "Permission denied"},
+        {"--export", "fifo", "a FIFO with no reader"},
+        {"--record", "fifo", "a FIFO with no reader"},
+        {"--export", "folder", "Is a directory"},
+    };
+    const std::string plain_user = testing_support::is_root() ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+    const std::string no_window = "env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR -u SDL_VIDEODRIVER ";
+    for (const Case& c : cases) {
+        const std::string line = no_window + plain_user + "$catalogue " + c.option + " " + c.name +
+                                 " < /dev/null > out 2> err; echo $? > status";
+        ASSERT_EQ(shell(line), 0) << line;
+        EXPECT_EQ(read_file(path("status")), "2\n") << c.option << " " << c.name;
+        EXPECT_EQ(read_file(path("err")), "catalogue: cannot write " + std::string(c.name) + ": " + c.reason +
+                                              "\n" + try_help);
+        EXPECT_EQ(read_file(path("ro/there")), "an older file\n") << c.name;
+        EXPECT_EQ(testing_support::names(path("ro")), std::vector<std::string>{"there"}) << c.name;
+    }
+    ASSERT_EQ(chmod(path("ro").c_str(), 0755), 0);
+}
+
+// --export naming a file of the session's own (the key file, the recording,
+// the screenshot), by any name, is bad usage before anything runs: it would
+// be written over at the end. Devices are no one file.
+TEST_F(ProgramFiles, TheExportIsNoneOfTheSessionsOwnFiles)
+{
+    const std::string keys = "n1\rMilk\r10d\r2w\rDairy\r+4\rsx";
+    write_bytes(path("keys"), keys);
+    fs::create_hard_link(path("keys"), path("keys-too"));
+    fs::create_symlink("rec", path("link-to-rec"));
+    struct Case {
+        std::vector<std::string> args;
+        const char* in;
+        const char* what;
+    };
+    const Case cases[] = {
+        {{"--keys", "keys", "--export", "keys"}, "in", "keys is the file the keys are read from"},
+        {{"--keys", "-", "--export", "./keys"}, "keys", "./keys is the file the keys are read from"},
+        {{"--export", "keys-too", "--keys", "keys"}, "in", "keys-too is the file the keys are read from"},
+        {{"--keys", "keys", "--record", "rec", "--export", "rec"}, "in", "rec is the --record file"},
+        {{"--keys", "keys", "--record", "rec", "--export", "link-to-rec"}, "in", "link-to-rec is the --record file"},
+        {{"--keys", "keys", "--screenshot", "shot.png", "--export", "./shot.png"}, "in",
+         "./shot.png is the --screenshot file"},
+    };
+    write_bytes(path("in"), "");
+    for (const Case& c : cases) {
+        const RunResult result = finish(start(c.args, c.in));
+        EXPECT_EQ(result.status, 2) << c.what;
+        EXPECT_EQ(result.err, "catalogue: --export " + std::string(c.what) + "\n" + try_help);
+        EXPECT_EQ(read_file(path("keys")), keys) << c.what;
+        EXPECT_FALSE(fs::exists(path("rec")) || fs::exists(path("shot.png"))) << c.what;
+        EXPECT_FALSE(fs::exists(path("data.dat"))) << c.what << ": the session never ran";
+    }
+    const RunResult result =
+        run({"--keys", "keys", "--export", "/dev/null", "--record", "/dev/null", "--screenshot", "/dev/null"}, "");
+    EXPECT_EQ(result.status, 0) << result.err;
+}
+
+// A log the shell opened for appending (`>> log`) behind a descriptor link
+// gets the file added at its end: what it held stays.
+TEST_F(ProgramFiles, WhatADescriptorOpenedForAppendingLeadsToIsAppendedTo)
+{
+    const std::string keys = "n1\rMilk\r10d\r2w\rDairy\r+4\rx";
+    write_bytes(path("keys"), keys);
+    ASSERT_EQ(run({"--keys", "keys", "--screenshot", "plain.png", "--export", "plain.tsv"}, "").status, 0);
+    struct Case {
+        const char* line;
+        std::string added;
+    };
+    const Case cases[] = {
+        {"$catalogue --keys keys --export /dev/stdout >> log", read_file(path("plain.tsv"))},
+        {"$catalogue --keys keys --screenshot /dev/stdout >> log", read_file(path("plain.png"))},
+        {"$catalogue --keys keys --record /dev/stdout >> log", keys},
+        {"$catalogue --keys keys --export /dev/fd/3 3>> log", read_file(path("plain.tsv"))},
+        {"$catalogue --keys keys --record /dev/fd/3 3>> log", keys},
+    };
+    const std::string earlier = "an earlier run's lines, longer than what is added: " + std::string(5000, '.') + "\n";
+    for (const Case& c : cases) {
+        write_bytes(path("log"), earlier);
+        ASSERT_EQ(shell(std::string(c.line) + " 2> err; echo $? > status"), 0) << c.line;
+        EXPECT_EQ(read_file(path("status")), "0\n") << c.line << ": " << read_file(path("err"));
+        EXPECT_TRUE(read_file(path("log")) == earlier + c.added) << c.line;
+    }
+}
+
 // A FIFO nobody reads is bad usage at once, never waited on; one that is
 // read gets the keys.
 TEST_F(ProgramFiles, ARecordingIntoAFifoNeedsItsReader)

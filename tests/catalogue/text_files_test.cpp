@@ -64,21 +64,41 @@ TEST_F(TextFiles, AnImportedCsvIsTheSameScreenAndDataAsItsKeysTypedByHand)
     EXPECT_EQ(read_png(path("imported.png")).pixels, read_png(path("typed.png")).pixels);
 }
 
-TEST_F(TextFiles, AUnicodeTextFileOfASpreadsheetIsReadAsUtf16)
+// `text` in UTF-16 or UTF-32, either byte order, after its byte-order mark.
+std::string encoded(std::u32string_view text, int unit_bytes, bool little_endian)
 {
-    // What a spreadsheet saves as "Unicode text": UTF-16 after its mark, CR LF.
-    std::string utf16 = "\xFF\xFE";
-    for (const char16_t c : std::u16string(u"Num\tName\tGodn\tGarant\tProiz\tTemperature\r\n1\tМолоко\r\n")) {
-        utf16.push_back(static_cast<char>(c & 0xFF));
-        utf16.push_back(static_cast<char>(c >> 8));
+    std::string out;
+    const auto put = [&](char32_t unit) {
+        for (int i = 0; i < unit_bytes; ++i) {
+            const int shift = 8 * (little_endian ? i : unit_bytes - 1 - i);
+            out.push_back(static_cast<char>(unit >> shift & 0xFF));
+        }
+    };
+    put(0xFEFF);
+    for (const char32_t c : text)
+        put(c);
+    return out;
+}
+
+TEST_F(TextFiles, AUnicodeTextFileIsReadInTheEncodingItsMarkNames)
+{
+    // What a spreadsheet saves as "Unicode text" (UTF-16 little-endian, CR
+    // LF), and the other byte order and UTF-32, which another tool may give.
+    const struct {
+        const char* what;
+        int unit_bytes;
+        bool little_endian;
+    } encodings[] = {
+        {"UTF-16LE", 2, true}, {"UTF-16BE", 2, false}, {"UTF-32LE", 4, true}, {"UTF-32BE", 4, false}};
+    for (const auto& e : encodings) {
+        write("unicode.txt", encoded(U"Num\tName\tGodn\tGarant\tProiz\tTemperature\r\n1\tМолоко\r\n",
+                                     e.unit_bytes, e.little_endian));
+        const auto run = run_catalogue({"--keys", "-", "--import", "unicode.txt", "--export", "out.tsv"},
+                                       "", dir_.path());
+        ASSERT_EQ(run.status, 0) << e.what << ": " << run.err;
+        EXPECT_EQ(run.err, "") << e.what;
+        EXPECT_EQ(read_file(path("out.tsv")), std::string(heading) + "1\tМолоко\t\t\t\t\n") << e.what;
     }
-    write("unicode.txt", utf16);
-    const auto run = run_catalogue({"--keys", "-", "--import", "unicode.txt", "--export", "out.tsv"},
-                                   "", dir_.path());
-    ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err, "");
-    EXPECT_EQ(read_file(path("out.tsv")),
-              std::string(heading) + "1\tМолоко\t\t\t\t\n");
 }
 
 TEST_F(TextFiles, StandardErrorSaysWhatWasLeftOutOrChangedOnly)
@@ -99,7 +119,7 @@ TEST_F(TextFiles, StandardErrorSaysWhatWasLeftOutOrChangedOnly)
     EXPECT_EQ(read_file(path("empty.tsv")), heading);
 }
 
-TEST_F(TextFiles, AnUnreadableImportIsBadUsageAnUnwritableExportStatus1)
+TEST_F(TextFiles, AnUnreadableImportIsBadUsageAnExportThatFailsAtTheEndStatus1)
 {
     auto run = run_catalogue({"--keys", "-", "--import", "missing.tsv"}, "", dir_.path());
     EXPECT_EQ(run.status, 2);
@@ -112,16 +132,40 @@ TEST_F(TextFiles, AnUnreadableImportIsBadUsageAnUnwritableExportStatus1)
     run = run_catalogue({"--import"}, "", dir_.path());
     EXPECT_EQ(run.status, 2);
 
-    run = run_catalogue({"--keys", "-", "--export", "no/such/dir.tsv"}, "n1\r\r\r\r\r\rs", dir_.path());
+    // What can be opened at the start but takes nothing at the end (a name
+    // that cannot be is bad usage: see ProgramFiles).
+    run = run_catalogue({"--keys", "-", "--export", "/dev/full"}, "n1\r\r\r\r\r\rs", dir_.path());
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "catalogue: cannot write no/such/dir.tsv: No such file or directory\n");
+    EXPECT_EQ(run.err, "catalogue: cannot write /dev/full: No space left on device\n");
     EXPECT_NE(read_file(path("data.dat")), "") << "the session itself went on";
+}
 
-    // A FIFO nobody reads fails at once, as for screenshots.
-    ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
-    run = run_catalogue({"--keys", "-", "--export", "fifo"}, "", dir_.path());
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "catalogue: cannot write fifo: a FIFO with no reader\n");
+// The file imported is not written over with less than it held: an export
+// to it, by any name, after an import that left rows out writes nothing.
+TEST_F(TextFiles, AnImportThatLeftRowsOutIsNotWrittenOverByItsExport)
+{
+    std::string forty;
+    for (int i = 0; i < 40; ++i)
+        forty += "1\tItem " + std::to_string(i) + "\n";
+    write("forty.tsv", forty);
+    std::filesystem::create_hard_link(path("forty.tsv"), path("forty-too.tsv"));
+    for (const char* name : {"forty.tsv", "./forty.tsv", "forty-too.tsv"}) {
+        std::filesystem::remove(path("data.dat"));
+        const auto run = run_catalogue({"--keys", "-", "--import", "forty.tsv", "--export", name}, "s",
+                                       dir_.path());
+        EXPECT_EQ(run.status, 1) << name;
+        EXPECT_EQ(run.err, "catalogue: forty.tsv: 5 rows left out: the table is full\n"
+                           "catalogue: " + std::string(name) + " not written: its import left 5 rows out\n");
+        EXPECT_EQ(read_file(path("forty.tsv")), forty) << name;
+        EXPECT_NE(read_file(path("data.dat")), "") << name << ": the session itself went on";
+    }
+
+    // All of it taken: written over with the same rows, in the text form.
+    write("three.tsv", "1\tA\n2\tB\n3\tC\n");
+    const auto run = run_catalogue({"--keys", "-", "--import", "three.tsv", "--export", "three.tsv"}, "",
+                                   dir_.path());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(read_file(path("three.tsv")), std::string(heading) + "1\tA\t\t\t\t\n2\tB\t\t\t\t\n3\tC\t\t\t\t\n");
 }
 
 TEST_F(TextFiles, ExportThroughStandardOutput)

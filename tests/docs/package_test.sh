@@ -129,10 +129,11 @@ done
 
 # The copyright file, read by Debian's own parser of the machine-readable
 # form: the program under the licence of LICENSE; the glyphs from the font
-# this build used, quoting that font package's copyright file word for word.
+# this build used, quoting that font package's copyright file word for word;
+# the Unicode tables under Unicode's data licence; every stanza a source file.
 /usr/bin/python3 - "$doc/copyright" "$source_dir/LICENSE" "$font" \
   /usr/share/doc/console-setup-linux/copyright <<'PYTHON' || fail "the copyright file is wrong (above)"
-import re, sys
+import glob, os, re, sys
 from debian.copyright import Copyright
 copyright_path, license_path, font, font_copyright_path = sys.argv[1:]
 words = lambda text: " ".join(text.split())
@@ -147,9 +148,9 @@ with open(license_path, encoding="utf-8") as f:
     license_text = f.read().split("\n", 2)[2]  # below the "MIT License" heading
 if len(expat) != 1 or words(expat[0].license.text) != words(license_text):
     problems.append("the Expat licence text is not LICENSE's")
-glyphs = copyright.find_files_paragraph("graphics/font8x8.cpp")
-if glyphs is None or glyphs.license.synopsis != "public-domain":
-    problems.append("the glyph table is not in the public domain")
+glyphs = copyright.find_files_paragraph("tools/psf2cp866.cpp")
+if glyphs is None or glyphs.license.synopsis != "Expat and public-domain":
+    problems.append("the glyphs' generator does not say the glyphs are in the public domain")
 else:
     comment = words(glyphs.comment or "")
     if font not in comment:
@@ -159,6 +160,25 @@ else:
     quotes = re.findall(r'"([^"]+)"', comment)
     if not quotes or any(q not in font_copyright for q in quotes):
         problems.append(f"what it quotes is not in {font_copyright_path}")
+# Every Files stanza names files of the source tree, not of a build.
+source_dir = os.path.dirname(license_path)
+for paragraph in copyright.all_files_paragraphs():
+    for pattern in paragraph.files:
+        if pattern != "*" and not glob.glob(os.path.join(source_dir, pattern)):
+            problems.append(f"the stanza for {pattern} names no file of the source tree")
+# The Unicode data the text tables come from, under the licence Debian's
+# unicode-data states for it, quoted word for word.
+tables = copyright.find_files_paragraph("frontends/text/unicode_tables.cpp")
+if tables is None or tables.license.synopsis != "Unicode-data":
+    problems.append("the Unicode tables are not under Unicode's data licence")
+else:
+    unicode_text = [p for p in copyright.all_license_paragraphs() if p.license.synopsis == "Unicode-data"]
+    with open("/usr/share/doc/unicode-data/copyright", encoding="utf-8") as f:
+        unicode_copyright = words(f.read())
+    notice = words(unicode_text[0].license.text) if unicode_text else ""
+    permission = notice[notice.find("Permission is hereby granted"):]
+    if not unicode_text or not permission.startswith("Permission") or permission not in unicode_copyright:
+        problems.append("the Unicode licence is not the one /usr/share/doc/unicode-data/copyright states")
 for problem in problems:
     print("FAIL:", problem, file=sys.stderr)
 sys.exit(1 if problems else 0)

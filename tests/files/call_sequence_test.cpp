@@ -1,6 +1,7 @@
 // Each way of writing makes exactly its system calls, in their order: the
 // bytes written, then synced, before the name is given; the rename before
-// the directory's sync. A call left out (a sync) or moved (the rename before
+// the directory's sync; after a failed write in place, the old bytes
+// written back and synced. A call left out (a sync) or moved (the rename before
 // the sync) fails here, where a sweep that fails whatever calls it finds
 // cannot tell.
 #include "files/write_file.hpp"
@@ -46,6 +47,9 @@ struct Way {
     bool dead_save;  // a dead save's file beside it
     std::vector<std::pair<Call, int>> conditions;  // calls that always fail, making the way
     std::vector<Call> expected;
+    // The first call of each kind fails (and is counted): the write fails,
+    // and what stood there stays.
+    std::vector<std::pair<Call, int>> first_fails = {};
 };
 
 // Looking at what stands there: the path, then the directory's entry; for an
@@ -102,6 +106,30 @@ const Way ways[] = {
      {{Call::open_unnamed, EACCES}},
      after(looking_at_an_old_file, {Call::list_directory, Call::open_existing, Call::stat, Call::lock, Call::read,
       Call::fallocate, Call::write, Call::truncate, Call::sync, Call::close})},
+    // A failed write puts the old length and bytes back, and syncs them.
+    {"data, in place, the first write failing",
+     Kind::data,
+     true,
+     false,
+     {{Call::open_unnamed, EACCES}},
+     after(looking_at_an_old_file, {Call::list_directory, Call::open_existing, Call::stat, Call::lock, Call::read,
+      Call::fallocate, Call::write, Call::truncate, Call::write, Call::sync}),
+     {{Call::write, EIO}}},
+    {"data, in place, the sync failing",
+     Kind::data,
+     true,
+     false,
+     {{Call::open_unnamed, EACCES}},
+     after(looking_at_an_old_file, {Call::list_directory, Call::open_existing, Call::stat, Call::lock, Call::read,
+      Call::fallocate, Call::write, Call::truncate, Call::sync, Call::truncate, Call::write, Call::sync}),
+     {{Call::sync, EIO}}},
+    {"data, in place, not readable: nothing written",
+     Kind::data,
+     true,
+     false,
+     {{Call::open_unnamed, EACCES}},
+     after(looking_at_an_old_file, {Call::list_directory, Call::open_existing}),
+     {{Call::open_existing, EACCES}}},
     {"data, in place, for an owner that cannot be kept",
      Kind::data,
      true,
@@ -174,6 +202,9 @@ TEST_F(CallSequence, EachWayOfWritingMakesItsCallsInItsOrder)
         Faults faults;
         for (const auto& [call, error] : way.conditions)
             faults.always(call, error);
+        for (const auto& [call, error] : way.first_fails)
+            faults.fail_first(call, error);
+        const bool fails = !way.first_fails.empty();
         bool written = false;
         if (way.kind == Kind::numbered_picture) {
             char name[32];
@@ -182,9 +213,9 @@ TEST_F(CallSequence, EachWayOfWritingMakesItsCallsInItsOrder)
         } else {
             const Rules rules = way.kind == Kind::data ? data_rules : picture_rules;
             written = files::replace_file("f", {bytes.data(), bytes.size()}, rules).ok;
-            EXPECT_EQ(read_file("f"), bytes) << way.what;
+            EXPECT_EQ(read_file("f"), fails ? "old" : bytes) << way.what;
         }
-        EXPECT_TRUE(written) << way.what;
+        EXPECT_EQ(written, !fails) << way.what;
         EXPECT_EQ(describe(faults.calls()), describe(way.expected)) << way.what;
     }
 }

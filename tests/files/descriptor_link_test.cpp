@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -77,32 +79,39 @@ protected:
     const testing_support::ScratchDir dir_{testing_support::ScratchDir::Enter::yes};
 };
 
+// From its start and cut to length; where our descriptor was opened for
+// appending (a log behind `>>`), at its end and never cut.
 TEST_F(DescriptorLink, ARegularFileIsWrittenWhereItStandsAndCutToLength)
 {
     for (const std::string& name : names_of(20)) {
-        write_bytes("x.png", old_bytes);
-        const int fd = open("x.png", O_RDWR | O_APPEND);
-        ASSERT_EQ(dup2(fd, 20), 20);
-        close(fd);
-        struct stat before;
-        ASSERT_EQ(stat("x.png", &before), 0);
+        for (const bool appending : {false, true}) {
+            write_bytes("x.png", old_bytes);
+            const int fd = open("x.png", O_RDWR | (appending ? O_APPEND : 0));
+            ASSERT_EQ(dup2(fd, 20), 20);
+            close(fd);
+            struct stat before;
+            ASSERT_EQ(stat("x.png", &before), 0);
 
-        EXPECT_EQ(put(name), "done") << name;
-        EXPECT_EQ(read_file("x.png"), new_bytes) << name << ": from the start, cut to length";
-        struct stat after;
-        ASSERT_EQ(stat("x.png", &after), 0);
-        EXPECT_EQ(after.st_ino, before.st_ino) << name << ": the same file, not one renamed over";
-        EXPECT_EQ(files_here(), std::vector<std::string>{"x.png"}) << name;
+            EXPECT_EQ(put(name), "done") << name;
+            if (appending)
+                EXPECT_EQ(read_file("x.png"), old_bytes + new_bytes) << name << ": at its end, not cut";
+            else
+                EXPECT_EQ(read_file("x.png"), new_bytes) << name << ": from the start, cut to length";
+            struct stat after;
+            ASSERT_EQ(stat("x.png", &after), 0);
+            EXPECT_EQ(after.st_ino, before.st_ino) << name << ": the same file, not one renamed over";
+            EXPECT_EQ(files_here(), std::vector<std::string>{"x.png"}) << name;
 
-        // Opened as it is, never emptied first: a write that fails leaves it whole.
-        write_bytes("x.png", old_bytes);
-        {
-            testing_support::Faults faults;
-            faults.always(files::sys::Call::write, EIO);
-            EXPECT_EQ(put(name), "Input/output error") << name;
+            // Opened as it is, never emptied first: a write that fails leaves it whole.
+            write_bytes("x.png", old_bytes);
+            {
+                testing_support::Faults faults;
+                faults.always(files::sys::Call::write, EIO);
+                EXPECT_EQ(put(name), "Input/output error") << name;
+            }
+            EXPECT_EQ(read_file("x.png"), old_bytes) << name;
+            close(20);
         }
-        EXPECT_EQ(read_file("x.png"), old_bytes) << name;
-        close(20);
     }
 }
 
@@ -140,9 +149,12 @@ TEST_F(DescriptorLink, ARegularFileIsWrittenByItsCallsInOrderAndEachFailureIsTol
     {
         testing_support::Faults faults;
         ASSERT_EQ(put("/dev/fd/24"), "done");
-        EXPECT_EQ(faults.describe(), "stat, open the file, stat, fcntl, write, ftruncate, fsync, close");
+        // The link, then whether it is a descriptor of ours (its folder,
+        // ours), then the file.
+        EXPECT_EQ(faults.describe(), "stat, stat, stat, open the file, stat, fcntl, write, ftruncate, fsync, close");
         calls = faults.calls();
     }
+    const auto first_write = std::find(calls.begin(), calls.end(), files::sys::Call::write) - calls.begin();
     for (std::size_t index = 0; index < calls.size(); ++index) {
         write_bytes("x.png", old_bytes);
         const char* call = files::sys::call_name(calls[index]);
@@ -157,7 +169,7 @@ TEST_F(DescriptorLink, ARegularFileIsWrittenByItsCallsInOrderAndEachFailureIsTol
                                                                         : files::Stage::opening)
             << call;
         const std::string now = read_file("x.png");
-        if (calls[index] == files::sys::Call::write || index < 4)
+        if (static_cast<std::ptrdiff_t>(index) <= first_write)
             EXPECT_EQ(now, old_bytes) << call << ": nothing written over yet";
         else
             EXPECT_EQ(now.substr(0, new_bytes.size()), new_bytes) << call;

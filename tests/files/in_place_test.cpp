@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -198,6 +199,39 @@ TEST_F(InPlaceFallback, AFailedWriteGivesBackTheOldLengthAndBytes)
             EXPECT_EQ(stat_of("f").st_size, static_cast<off_t>(old_bytes.size())) << where;
             EXPECT_EQ(read_file("f"), old_bytes) << where;
         }
+    }
+}
+
+// The old bytes are kept to be put back: where they cannot be (a file the
+// user may write but not read, one over 1 MiB) nothing is written, not even
+// the reservation, and the reason says why; a file of 1 MiB is still kept.
+TEST_F(InPlaceWrite, AFileWhoseOldBytesCannotBeKeptIsRefusedUntouched)
+{
+    struct Case {
+        const char* what;
+        std::size_t old_size;
+        bool unreadable;
+        const char* outcome;
+    };
+    const Case cases[] = {
+        {"not readable", 300, true, "opening: not readable, so not written in place"},
+        {"over 1 MiB", (1u << 20) + 1, false, "opening: larger than 1 MiB, so not written in place"},
+        {"1 MiB", 1u << 20, false, "done"},
+    };
+    const std::string new_bytes(5000, 'n');
+    for (const Case& c : cases) {
+        const std::string old_bytes(c.old_size, 'o');
+        write_bytes("f", old_bytes);
+        faults_.clear_calls();
+        if (c.unreadable)
+            faults_.fail_first(Call::open_existing, EACCES);
+        EXPECT_EQ(describe(put(new_bytes, data_rules)), c.outcome) << c.what;
+        const bool written = std::strcmp(c.outcome, "done") == 0;
+        EXPECT_TRUE(read_file("f") == (written ? new_bytes : old_bytes)) << c.what;
+        const std::vector<Call> calls = faults_.calls();
+        for (const Call changing : {Call::fallocate, Call::write, Call::truncate})
+            EXPECT_EQ(std::count(calls.begin(), calls.end(), changing), written ? 1 : 0)
+                << c.what << ": " << faults_.describe();
     }
 }
 

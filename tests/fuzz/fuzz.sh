@@ -61,7 +61,8 @@ text_seconds=$(( seconds / 10 > 5 ? seconds / 10 : 5 ))
 echo "Fuzzing typed text for ${text_seconds} s (log: build-fuzz/text_fuzz.log)"
 mkdir -p text_corpus
 status=0
-bin/text_fuzzer -max_total_time="$text_seconds" -timeout=10 -artifact_prefix="$PWD/text-" \
+# Texts of up to 64 KiB: a storm of combining marks needs room to be one.
+bin/text_fuzzer -max_total_time="$text_seconds" -timeout=10 -max_len=65536 -artifact_prefix="$PWD/text-" \
   -print_final_stats=1 text_corpus ../tests/fuzz/text_corpus >text_fuzz.log 2>&1 || status=$?
 grep -E '^(Done|stat::average)' text_fuzz.log || true
 if [ "$status" -ne 0 ]; then

@@ -2,14 +2,14 @@
 // fuzzer's seeds and the inputs it once broke the program with, through the
 // fuzzer's own checks. The save_* seeds fail one system call of a save, one
 // for each step of writing data.dat, in place too (save_in_place_write_only:
-// a data.dat the user may write but not read, whose old bytes cannot be put
-// back).
+// a data.dat the user may write but not read, whose old bytes could not be
+// put back, so it is not written over).
 #include "tests/fuzz/session_check.hpp"
+#include "tests/support/case_names.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -49,9 +49,7 @@ TEST_P(KeptSession, KeepsTheTableSound)
 
 std::string test_name(const ::testing::TestParamInfo<std::string>& info)
 {
-    std::string name = info.param;
-    std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
-    return name;
+    return test_support::case_name(info.param);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kept, KeptSession, ::testing::ValuesIn(kept_sessions()), test_name);

@@ -124,8 +124,6 @@ int strike(Call call)
         met.overwriting = true;
     if (call == Call::open_existing && error == 0)
         opened_in_place = true;
-    if (opened_in_place && call == Call::read && error == 0)
-        met.old_bytes_read = true;
     if (error != 0) {
         note_strike(call);
         if (met.overwriting)

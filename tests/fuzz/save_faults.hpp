@@ -24,9 +24,6 @@ struct SaveCalls {
     // new.
     bool overwriting = false;
     int struck_overwriting = 0;  // calls that failed from then on
-    // The old bytes were read before (a file the user may write but not
-    // read cannot be put back).
-    bool old_bytes_read = false;
 };
 
 // The plan of faults at the front of an input:

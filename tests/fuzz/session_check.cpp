@@ -206,9 +206,10 @@ std::string sorted_by(char (ONE::*field)[size], const Before& before)
 // A save: done and data.dat the table, or one message of the stage that
 // failed and data.dat as it was or the new table. Where it failed after it
 // began overwriting the file where it stands, the message is that the write
-// failed, and the file may be neither only where its old bytes could not be
-// written back: not read before (a file the user may write but not read), or
-// the writing back met a failure too. No failure without a call that failed.
+// failed, and the file may be neither only where the writing back of its old
+// bytes met a failure too (a file whose old bytes cannot be kept, one the
+// user may write but not read, is never written over). No failure without a
+// call that failed.
 std::string save_effect(const Keys& keys, int other)
 {
     const SaveCalls& calls = save_calls();
@@ -236,8 +237,7 @@ std::string save_effect(const Keys& keys, int other)
     } else {
         return "S failed with the message " + keys.last_message;
     }
-    const bool lost_old_bytes =
-        calls.overwriting && (!calls.old_bytes_read || calls.struck_overwriting > 1);
+    const bool lost_old_bytes = calls.overwriting && calls.struck_overwriting > 1;
     if (on_disk == old || on_disk == table || lost_old_bytes)
         return {};
     return on_disk ? "a failed S left data.dat neither the old nor the new table"

@@ -3,7 +3,9 @@
 // Checked: never more bytes than the room, and printable ASCII comes through
 // as it is. The same bytes pasted, the first byte also saying whether a
 // prompt waits and how full the table is: the keys typed are those of rows
-// typed by hand, no control code in a field, never past the table's end.
+// typed by hand, no control code in a field, never past the table's end; and
+// the text read in two pieces, cut where the first byte says, reads as it
+// does whole. Inputs go up to 64 KiB (fuzz.sh), storms of marks among them.
 #include "frontends/keys/key_codes.hpp"
 #include "frontends/text/paste.hpp"
 #include "frontends/text/text_rows.hpp"
@@ -53,7 +55,16 @@ void check_paste(std::uint8_t settings, std::string_view text)
         }
         ++typed;
     }
-    const std::size_t rows = frontends::read_rows(frontends::nfc(frontends::clean_utf8(text))).size();
+    const frontends::ReadText read = frontends::read_text(text);
+    const std::size_t rows = read.rows.size() + read.rows_not_kept;
+    frontends::TextReader pieces;
+    const std::size_t cut = text.size() * settings / 256;
+    pieces.read(text.substr(0, cut));
+    pieces.read(text.substr(cut));
+    const frontends::ReadText in_pieces = pieces.finish();
+    if (in_pieces.rows != read.rows || in_pieces.rows_not_kept != read.rows_not_kept ||
+        in_pieces.first_line != read.first_line || in_pieces.first_line_dropped != read.first_line_dropped)
+        paste_fault("the text read in two pieces differs from the whole");
     if (typed != out.entries || entries + typed > frontends::table_capacity ||
         typed + out.rows_left_out != rows ||
         (out.rows_left_out > 0 && entries + typed != frontends::table_capacity))

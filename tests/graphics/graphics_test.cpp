@@ -2,11 +2,16 @@
 // current position.
 #include "graphics/graphics.hpp"
 #include "graphics/test_hook.hpp"
+#include "tests/support/case_names.hpp"
 #include "tests/support/program_fixture.hpp"
 #include "tests/support/reference.hpp"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <ostream>
 #include <set>
 #include <utility>
 
@@ -69,6 +74,9 @@ struct LineCase {
     Pixels expected;  // screen pixels
 };
 
+// Printed (in ctest's names too) as what the case is, not as its bytes.
+void PrintTo(const LineCase& c, std::ostream* out) { *out << c.what; }
+
 class LineTest : public GraphicsTest, public testing::WithParamInterface<LineCase> {};
 
 TEST_P(LineTest, PaintsExactlyTheExpectedPixels)
@@ -94,7 +102,7 @@ const LineCase line_cases[] = {
     {"vertical thick spreads sideways", gfx::screen_rect, 1, 3, 5, 0, 5, 3, rect(4, 0, 6, 3)},
     {"diagonal", gfx::screen_rect, 1, 1, 0, 0, 3, 3, Pixels{{0, 0}, {1, 1}, {2, 2}, {3, 3}}},
 };
-INSTANTIATE_TEST_SUITE_P(Cases, LineTest, testing::ValuesIn(line_cases));
+INSTANTIATE_TEST_SUITE_P(Cases, LineTest, testing::ValuesIn(line_cases), test_support::NamedByWhat{});
 
 TEST_F(GraphicsTest, TextPaintsOnlyTheGlyphsSetPixels)
 {
@@ -255,10 +263,23 @@ TEST_F(GraphicsTest, ClosegraphHookLastsForItsScopeThenTheOneBeforeIsBack)
     }
 }
 
+// The message goes to standard output, where the death test does not look:
+// the dying child's standard output is pointed at the pipe the test reads,
+// and its standard error at nothing, so the text is matched only if it went
+// to standard output.
+void draw_with_only_standard_output_read()
+{
+    dup2(STDERR_FILENO, STDOUT_FILENO);
+    const int nothing = open("/dev/null", O_WRONLY);
+    dup2(nothing, STDERR_FILENO);
+    outtextxy(0, 0, "x");
+}
+
 TEST(GraphicsDeathTest, DrawingWithoutGraphicsEndsTheProgramWithTheClassicMessage)
 {
     closegraph();
-    EXPECT_EXIT(outtextxy(0, 0, "x"), testing::ExitedWithCode(255), "");
+    EXPECT_EXIT(draw_with_only_standard_output_read(), testing::ExitedWithCode(255),
+                "^\nGraphics Error: Graphics not initialized \\(use 'initgraph'\\)\n\n$");
 }
 
 }  // namespace

@@ -4,12 +4,12 @@
 #include "graphics/glyph_runs.hpp"
 #include "graphics/graphics.hpp"
 #include "graphics/test_hook.hpp"
+#include "tests/support/case_names.hpp"
 #include "tests/support/program_fixture.hpp"
 #include "tests/support/reference.hpp"
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstring>
 #include <initializer_list>
 #include <ostream>
@@ -105,13 +105,7 @@ TEST_P(TextDrawing, PaintsWhatThePixelByPixelPainterPaints)
 }
 
 INSTANTIATE_TEST_SUITE_P(Viewports, TextDrawing, testing::ValuesIn(viewport_cases),
-                         [](const testing::TestParamInfo<ViewportCase>& info) {
-                             std::string name = info.param.what;
-                             for (char& ch : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
-                                     ch = '_';
-                             return name;
-                         });
+                         test_support::NamedByWhat{});
 
 // Random texts (any code but 0, up to 90 glyphs, past the screen's width),
 // colours, viewports with and without clipping, and positions, half of them

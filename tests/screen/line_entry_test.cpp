@@ -3,6 +3,7 @@
 #include "graphics/graphics.hpp"
 #include "graphics/test_hook.hpp"
 #include "screen/line_entry.hpp"
+#include "tests/support/case_names.hpp"
 #include "tests/support/program_fixture.hpp"
 #include "tests/support/reference.hpp"
 
@@ -114,14 +115,14 @@ TEST_P(LineEntryTest, BufferAndEntryLine)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, LineEntryTest, testing::ValuesIn(entry_cases));
+INSTANTIATE_TEST_SUITE_P(Cases, LineEntryTest, testing::ValuesIn(entry_cases), test_support::NamedByWhat{});
 
 // What a front end is told of the line: every state it takes, from the empty
 // line on, and nothing for keys that change nothing.
 TEST_F(LineEntryTest, TellsEachStateOfTheLine)
 {
     setviewport(0, 410, 639, 479, 0);
-    ScriptedKeys& script = keys(std::string("ab\b\x01\0Kc\r", 9));
+    ScriptedKeys& script = keys(std::string("ab\b\x01\0Kc\r", 8));
     enter();
     EXPECT_EQ(script.typed, (std::vector<std::string>{"", "a", "ab", "a", "ac"}));
 

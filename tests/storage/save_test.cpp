@@ -508,6 +508,52 @@ TEST_F(SaveTest, InPlaceAFailedSaveLeavesTheFileAsItWas)
     }
 }
 
+// In place, where the save cannot keep the old bytes to put them back (a
+// file the user may write but not read, one over 1 MiB), it writes nothing:
+// under a file size limit (ulimit -f 1) a write would fail half way over
+// the old bytes. Where it can keep them, they are put back after the limit.
+TEST_F(SaveTest, InPlaceAFileWhoseOldBytesCannotBeKeptIsNotWrittenOver)
+{
+    std::vector<Fields> long_entries(table_size, {"9", std::string(30, 'n'), "10d", "2w", "Dairy", "+4"});
+    struct Case {
+        const char* what;
+        std::size_t old_size;
+        mode_t mode;
+        unsigned long limit;  // 0: none
+        int said;             // 1: Cannot open output file., 2: Cannot write output file.
+    };
+    const Case cases[] = {
+        {"not readable, 2998 bytes, ulimit -f 1", 2998, 0222, 1024, 1},
+        {"not readable, 36 bytes, ulimit -f 1", 36, 0222, 1024, 1},
+        {"not readable, no limit", 36, 0222, 0, 1},
+        {"over 1 MiB", (1u << 20) + 1, 0666, 0, 1},
+        {"readable, 2998 bytes, ulimit -f 1", 2998, 0666, 1024, 2},
+        {"readable, 36 bytes, ulimit -f 1", 36, 0666, 1024, 2},
+    };
+    set_table(long_entries);
+    for (const Case& c : cases) {
+        ASSERT_EQ(chmod(".", 0700), 0);
+        testing_support::empty_dir(dir_.path());
+        std::string old(c.old_size, 'o');
+        for (std::size_t i = 0; i < old.size(); i += 100)
+            old[i] = static_cast<char>('0' + i / 100 % 10);
+        write("data.dat", old);
+        ASSERT_EQ(chmod("data.dat", c.mode), 0);
+        give_away("data.dat");
+        ASSERT_EQ(chmod(".", 0555), 0);  // the directory takes no new file
+
+        std::optional<testing_support::FileSizeLimit> limit;  // set in the child only
+        const int said = save_as_plain_user([&] {
+            if (c.limit)
+                limit.emplace(c.limit);
+        });
+        EXPECT_EQ(said, c.said) << c.what;
+        EXPECT_TRUE(read_file("data.dat") == old) << c.what << ": new bytes over the old ones";
+        EXPECT_EQ(names(), std::vector<std::string>{"data.dat"}) << c.what;
+    }
+    ASSERT_EQ(chmod(".", 0700), 0);
+}
+
 TEST_F(SaveTest, WhatThePlainUserMayNotWriteIsReported)
 {
     set_table({milk});

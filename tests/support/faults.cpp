@@ -65,6 +65,11 @@ void Faults::fail_at(int index, int error)
     error_ = error;
 }
 
+void Faults::fail_first(files::sys::Call call, int error)
+{
+    first_.emplace_back(call, error);
+}
+
 void Faults::kill_at(int index)
 {
     kill_at_ = index;
@@ -94,6 +99,13 @@ int Faults::hook(files::sys::Call call)
     self.calls_.push_back(call);
     if (index == self.kill_at_)
         std::raise(SIGKILL);
+    for (auto first = self.first_.begin(); first != self.first_.end(); ++first) {
+        if (first->first == call) {
+            const int error = first->second;
+            self.first_.erase(first);
+            return error;
+        }
+    }
     return index == self.fail_at_ ? self.error_ : 0;
 }
 

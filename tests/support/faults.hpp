@@ -34,6 +34,9 @@ public:
     // The call number `index` (from 0, since the last clear) fails with
     // `error`; -1 fails none.
     void fail_at(int index, int error);
+    // The first call of kind `call` from now on fails with `error` (and is
+    // counted): a file the user may write but not read opened for both.
+    void fail_first(files::sys::Call call, int error);
     // The process stops with SIGKILL just before call number `index`.
     void kill_at(int index);
     // Forgets the calls made so far; what fails stays.
@@ -50,6 +53,7 @@ private:
     std::vector<std::pair<files::sys::Call, int>> always_;
     int fail_at_ = -1;
     int error_ = 0;
+    std::vector<std::pair<files::sys::Call, int>> first_;
     int kill_at_ = -1;
 };
 

@@ -295,6 +295,43 @@ protected:
         if (!IsSkipped() && run_shell("command -v xclip >/dev/null") != 0)
             GTEST_SKIP() << "xclip is not installed";
     }
+    void TearDown() override
+    {
+        if (stand_in_ > 0) {
+            kill(stand_in_, SIGTERM);
+            waitpid(stand_in_, nullptr, 0);
+        }
+        WindowTest::TearDown();
+    }
+    // Another client that owns a selection (selection_owner.py MODE), once
+    // it says it does; a manager writes what it saved to "saved".
+    void start_stand_in(const std::string& mode)
+    {
+        if (run_shell("/usr/bin/python3 -c 'import Xlib' 2>/dev/null") != 0)
+            GTEST_SKIP() << "python3-xlib is not installed";
+        const std::string script = CATALOGUE_SOURCE_DIR "/tests/frontends/sdl/selection_owner.py";
+        const std::string said = dir_.path("stand-in");
+        stand_in_ = fork();
+        if (stand_in_ == 0) {
+            if (!std::freopen(said.c_str(), "w", stdout))
+                _exit(127);
+            execl("/usr/bin/python3", "python3", script.c_str(), mode.c_str(),
+                  dir_.path("saved").c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        ASSERT_GT(stand_in_, 0);
+        const auto deadline = std::chrono::steady_clock::now() + patience;
+        while (read_file(said) != "ready\n") {
+            if (waitpid(stand_in_, nullptr, WNOHANG) == stand_in_) {
+                // Some end once they said it.
+                stand_in_ = -1;
+                ASSERT_EQ(read_file(said), "ready\n") << "the stand-in ended";
+                return;
+            }
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the stand-in did not start";
+            std::this_thread::sleep_for(20ms);
+        }
+    }
     // Owns `selection` with `text` until something else takes it (xclip
     // stays in the background until then, or until the server ends).
     void offer(const std::string& selection, const std::string& text)
@@ -306,20 +343,43 @@ protected:
         std::fclose(f);
         ASSERT_EQ(run_shell("xclip -selection " + selection + " -i " + file + " </dev/null >/dev/null 2>&1"), 0);
     }
-    void wait_for_title(const std::string& title)
+    void wait_for_title(const std::string& want)
     {
         // xdotool takes a regular expression.
         std::string pattern;
-        for (const char c : title) {
+        for (const char c : want) {
             if (std::string_view(".?*+()[]{}|^$\\").find(c) != std::string_view::npos)
                 pattern += '\\';
             pattern += c;
         }
         std::string got;
         EXPECT_EQ(run_shell("timeout 60 xdotool search --sync --name '^" + pattern + "$'", got), 0)
-            << "no window titled " << title;
+            << "no window titled " << want << "; the title is " << title();
     }
+
+    pid_t stand_in_ = -1;
 };
+
+// Rows 1 to 35 of a full table (each "Item N" with its other fields), then
+// `filler` more, ever the same, that the table has no room for.
+std::string table_rows(std::size_t filler)
+{
+    std::string text;
+    for (int i = 1; i <= 35; ++i)
+        text += std::to_string(i) + "\tItem " + std::to_string(i) + "\t10d\t2w\tMaker\t+4\n";
+    for (std::size_t i = 0; i < filler; ++i)
+        text += "99\tNo room left for this one\t1d\t1w\tNobody\t-1\n";
+    return text;
+}
+
+// The codes typing table_rows() gives.
+std::string table_row_codes()
+{
+    std::string codes;
+    for (int i = 1; i <= 35; ++i)
+        codes += "n" + std::to_string(i) + "\rItem " + std::to_string(i) + "\r10d\r2w\rMaker\r+4\r";
+    return codes;
+}
 
 TEST_F(ClipboardTest, CtrlShiftCCopiesTheTableAsText)
 {
@@ -401,6 +461,154 @@ TEST_F(ClipboardTest, ImportedRowsComeBeforeTheFirstKeyAndTheWindowSaysSo)
                        key_script_screenshot("n1\rMilk\r\r\r\r\rn2\rTea\r\r\r\r\rqx"));
 }
 
+// Text of 1 MiB and more comes in pieces (INCR; xclip sends it so): it is
+// pasted whole, from either selection.
+class LargePasteTest : public ClipboardTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(LargePasteTest, ComesWhole)
+{
+    const std::string selection = GetParam();
+    const std::size_t filler = 50'000;
+    const std::string text = table_rows(filler);
+    ASSERT_GT(text.size(), 2u << 20);
+    offer(selection, text);
+    open_window({"--screenshot", "window.png"});
+    if (selection == "clipboard")
+        key("ctrl+shift+v");
+    else
+        ASSERT_EQ(run_shell("xdotool mousemove --window " + std::to_string(window_) + " 300 300 click 2"), 0);
+    wait_for_title("catalogue (not saved) - Pasted 35 entries; " + std::to_string(filler) +
+                   " rows left out: the table is full");
+    type("x");
+    ASSERT_EQ(exit_status(), 0) << read_file(dir_.path("err"));
+    EXPECT_EQ(read_file(dir_.path("err")), "");
+    expect_same_screen(dir_.path("window.png"), key_script_screenshot(table_row_codes() + "x"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Selections, LargePasteTest, ::testing::Values("clipboard", "primary"),
+                         [](const auto& info) { return std::string(info.param); });
+
+// The window's own copy pasted back into it: its reading side asks, its
+// owning side answers.
+TEST_F(ClipboardTest, ItsOwnCopyPastesBack)
+{
+    open_window({"--screenshot", "window.png"});
+    type("n1");
+    key("Return");
+    type("Milk");
+    key("Return Return Return Return Return ctrl+shift+c");
+    wait_for_title("catalogue (not saved) - Copied 1 entry");
+    key("ctrl+shift+v");
+    wait_for_title("catalogue (not saved) - Pasted 1 entry");
+    type("x");
+    ASSERT_EQ(exit_status(), 0) << read_file(dir_.path("err"));
+    EXPECT_EQ(read_file(dir_.path("err")), "");
+    expect_same_screen(dir_.path("window.png"),
+                       key_script_screenshot("n1\rMilk\r\r\r\r\rn1\rMilk\r\r\r\r\rx"));
+}
+
+// A client that asks for the copy and destroys its window before the
+// answer: the server refuses the answer, which is nothing to say.
+TEST_F(ClipboardTest, PasteGivenUpElsewhereGoesUnsaid)
+{
+    open_window();
+    key("ctrl+shift+c");
+    wait_for_title("catalogue - Copied no entries");
+    start_stand_in("asks-and-goes");
+    type("x");
+    ASSERT_EQ(exit_status(), 0);
+    EXPECT_EQ(read_file(dir_.path("err")), "");
+}
+
+// The display lost while the window owns the clipboard: its owning thread
+// hears of it too, and the end is said once.
+TEST_F(ClipboardTest, LostDisplayWhileOwningTheClipboardEndsWithStatus3)
+{
+    open_window();
+    key("ctrl+shift+c");
+    wait_for_title("catalogue - Copied no entries");
+    server_->stop();
+    EXPECT_EQ(exit_status(), 3);
+    EXPECT_EQ(read_file(dir_.path("err")), "catalogue: the display closed\n");
+}
+
+// A clipboard that cannot be read says why, and the window goes on.
+TEST_F(ClipboardTest, UnreadableClipboardSaysWhy)
+{
+    open_window({"--screenshot", "window.png"});
+    // More than any table's text: its owner says so before sending a piece.
+    offer("clipboard", std::string((64u << 20) + 1, 'a'));
+    key("ctrl+shift+v");
+    wait_for_title("catalogue - The clipboard could not be read (larger than 64 MiB)");
+    // An owner that never answers.
+    start_stand_in("silent-owner");
+    key("ctrl+shift+v");
+    wait_for_title("catalogue - The clipboard could not be read (no answer from its owner within 5 s)");
+    type("n1");
+    key("Return Return Return Return Return Return");
+    type("x");
+    ASSERT_EQ(exit_status(), 0) << read_file(dir_.path("err"));
+    EXPECT_EQ(read_file(dir_.path("err")), "");
+    expect_same_screen(dir_.path("window.png"), key_script_screenshot("n1\r\r\r\r\r\rx"));
+}
+
+// The copy outlives the program where a clipboard manager runs: the
+// program hands it over as it ends, owning the clipboard. Without one, or
+// with one that never answers, it ends all the same.
+struct HandOver {
+    const char* name;
+    const char* stand_in;  // selection_owner.py's mode, or "" for none
+    bool taken_over;       // another client copies after the program did
+};
+
+void PrintTo(const HandOver& h, std::ostream* os) { *os << h.name; }
+
+class HandOverTest : public ClipboardTest, public ::testing::WithParamInterface<HandOver> {};
+
+TEST_P(HandOverTest, TheCopyGoesToAClipboardManagerAtTheEnd)
+{
+    const HandOver& c = GetParam();
+    if (*c.stand_in)
+        start_stand_in(c.stand_in);
+    if (IsSkipped())
+        return;
+    open_window();
+    type("n1");
+    key("Return");
+    type("Milk");
+    key("Return Return Return Return Return ctrl+shift+c");
+    wait_for_title("catalogue (not saved) - Copied 1 entry");
+    if (c.taken_over)
+        offer("clipboard", "taken over");
+    type("x");
+    ASSERT_EQ(exit_status(), 0) << read_file(dir_.path("err"));
+    EXPECT_EQ(read_file(dir_.path("err")), "");
+
+    const std::string table = "Num\tName\tGodn\tGarant\tProiz\tTemperature\n1\tMilk\t\t\t\t\n";
+    const bool handed = std::string(c.stand_in) == "manager" && !c.taken_over;
+    EXPECT_EQ(std::filesystem::exists(dir_.path("saved")), handed);
+    if (handed) {
+        EXPECT_EQ(read_file(dir_.path("saved")), table);
+    }
+    std::string pasted;
+    const int read = run_shell("timeout 20 xclip -selection clipboard -o 2>/dev/null", pasted);
+    if (c.taken_over) {
+        EXPECT_EQ(pasted, "taken over");
+    } else if (handed) {
+        EXPECT_EQ(read, 0);
+        EXPECT_EQ(pasted, table);
+    } else {
+        EXPECT_NE(read, 0) << "nobody owns the clipboard: " << pasted;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Managers, HandOverTest,
+                         ::testing::Values(HandOver{"Manager", "manager", false},
+                                           HandOver{"NoManager", "", false},
+                                           HandOver{"SilentManager", "silent-manager", false},
+                                           HandOver{"TakenOver", "manager", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(WindowTest, CommandKeysOfARussianLayout)
 {
     open_window({"--screenshot", "window.png"});
@@ -457,6 +665,62 @@ INSTANTIATE_TEST_SUITE_P(Ways, WindowEndingTest,
                          ::testing::Values(Ending{"CloseButton", 0}, Ending{"Sigterm", SIGTERM},
                                            Ending{"Sigint", SIGINT}, Ending{"Sighup", SIGHUP}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A storm of ending signals while the program works: the first ends the
+// window, and those that come while it closes, and after, must never kill
+// the program.
+class SignalStormTest : public ClipboardTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    // SIGTERM, SIGINT and SIGHUP in turn, `count` of them back to back, then
+    // one a millisecond for as long as the program runs (it is reaped here,
+    // so that no other process can take its number); its exit status, -1
+    // when a signal ended it or it did not end in time.
+    int storm_until_exit(int count)
+    {
+        constexpr int kinds[] = {SIGTERM, SIGINT, SIGHUP};
+        const auto deadline = std::chrono::steady_clock::now() + patience;
+        int wstatus = 0;
+        for (int sent = 0; std::chrono::steady_clock::now() < deadline; ++sent) {
+            if (waitpid(pid_, &wstatus, WNOHANG) == pid_) {
+                pid_ = -1;
+                return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+            }
+            kill(pid_, kinds[sent % 3]);
+            if (sent >= count)
+                std::this_thread::sleep_for(1ms);
+        }
+        return -1;
+    }
+};
+
+TEST_P(SignalStormTest, EndsWithStatus0)
+{
+    const std::string work = GetParam();
+    std::string rows;
+    for (int i = 1; i <= 35; ++i)
+        rows += std::to_string(i) + "\tItem " + std::to_string(i) + "\t10d\t2w\tMaker\t+4\n";
+    // A paste of a large text (its rows past the table's left out), or a
+    // save of a full table.
+    if (work == "paste") {
+        std::string text;
+        while (text.size() < (2u << 20))
+            text += rows;
+        offer("clipboard", text);
+        open_window();
+        key("ctrl+shift+v");
+    } else {
+        offer("clipboard", rows);
+        open_window();
+        key("ctrl+shift+v");
+        wait_for_title("catalogue (not saved) - Pasted 35 entries");
+        type("s");
+    }
+    EXPECT_EQ(storm_until_exit(250), 0) << read_file(dir_.path("err"));
+    EXPECT_EQ(read_file(dir_.path("out")), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(During, SignalStormTest, ::testing::Values("save", "paste"),
+                         [](const auto& info) { return std::string(info.param); });
 
 // Started as nohup starts it, with SIGHUP ignored: the hang-up stays ignored.
 TEST_F(WindowTest, SighupIgnoredAtStartStaysIgnored)
@@ -669,6 +933,39 @@ TEST_F(WindowTest, MessageShowsInTheWindowAndTitleUntilTheNextKey)
     EXPECT_EQ(read_file(dir_.path("err")), "Cannot open output file.\nCannot open output file.\n");
     // Never drawn into the program's screen.
     expect_same_screen(dir_.path("window.png"), key_script_screenshot("sqsx"));
+}
+
+// The band goes with the message even when the key that takes it away
+// changes nothing on the screen, so that no picture change redraws it: a key
+// the menu ignores, and a letter dropped at the end of a full line.
+TEST_F(WindowTest, AKeyThatDrawsNothingTakesTheMessageBandAway)
+{
+    const std::string full_line = "n" + std::string(30, 'a');
+    ASSERT_EQ(read_png(key_script_screenshot(full_line)).pixels,
+              read_png(key_script_screenshot(full_line + "b")).pixels)
+        << "a letter past the line's end draws nothing";
+    ASSERT_EQ(read_png(key_script_screenshot("")).pixels, read_png(key_script_screenshot("z")).pixels)
+        << "the menu ignores z";
+    open_window();
+    struct Case {
+        const char* typed_before;  // with the screen it gives
+        const char* dropped;
+    };
+    std::string typed;
+    for (const Case& c : {Case{"", "z"}, Case{full_line.c_str(), "b"}}) {
+        type(c.typed_before);
+        typed += c.typed_before;
+        const PngImage screen = read_png(key_script_screenshot(typed));
+        key("ctrl+F11");
+        ASSERT_TRUE(wait_for_band(0, 2, "Scaling: whole multiples")) << c.dropped;
+        key("ctrl+F11");
+        ASSERT_TRUE(wait_for_band(0, 2, "Scaling: fit")) << c.dropped;
+        type(c.dropped);
+        EXPECT_EQ(wait_for_title("catalogue"), "catalogue");
+        EXPECT_EQ(wait_for_picture(screen, 1280, 960, {0, 0, 1280, 960}), 0u) << c.dropped;
+    }
+    close_window(window_);
+    EXPECT_EQ(exit_status(), 0);
 }
 
 TEST_F(WindowTest, LostDisplayEndsWithStatus3)

@@ -1,6 +1,7 @@
 // Text in and out: the cleaning, the code page 866 conversion after NFC, the
 // reader of TSV and CSV rows, the table's text form, and what a paste types.
 #include "frontends/text/paste.hpp"
+#include "frontends/text/text_decoder.hpp"
 #include "frontends/text/text_form.hpp"
 #include "frontends/text/text_rows.hpp"
 #include "frontends/text/unicode_text.hpp"
@@ -40,6 +41,12 @@ TEST(CleanUtf8, RemovesWhatNoFieldMayHold)
         {"UTF-16 big-endian, a surrogate pair, an odd byte", std::string("\xFE\xFF\xD8\x3D\xDE\x00\x00", 7),
          "\xF0\x9F\x98\x80\xEF\xBF\xBD"},
         {"an unpaired surrogate in UTF-16", std::string("\xFF\xFE\x00\xD8\x41\x00", 6), "\xEF\xBF\xBD" "A"},
+        {"UTF-32 little-endian after its mark, not UTF-16",
+         std::string("\xFF\xFE\0\0" "1\0\0\0\t\0\0\0\x42\x04\0\0\n\0\0\0", 20), "1\tт\n"},
+        {"UTF-32 big-endian: beyond the BMP, beyond Unicode, a short last unit",
+         std::string("\0\0\xFE\xFF\0\x01\xF6\0\0\x11\0\0\0\0", 14),
+         "\xF0\x9F\x98\x80\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"a UTF-16 mark alone", "\xFF\xFE", ""},
         {"Cyrillic and a four-byte character stay", "т\xF0\x9F\x98\x80", "т\xF0\x9F\x98\x80"},
     };
     for (const CleanCase& c : cases)
@@ -210,7 +217,7 @@ TEST(ReadRows, TsvAndCsvWithQuotes)
         {"nothing", "", {}},
     };
     for (const RowsCase& c : cases)
-        EXPECT_EQ(frontends::read_rows(c.text), c.rows) << c.what;
+        EXPECT_EQ(frontends::read_text(c.text).rows, c.rows) << c.what;
 }
 
 std::string entry_keys(std::vector<std::string> fields)
@@ -230,6 +237,7 @@ TEST(TypePaste, EachRowAnEntryAsTypedByHand)
     EXPECT_EQ(out.entries, 2u);
     EXPECT_EQ(out.message(), "Pasted 2 entries; 2 characters not in code page 866 became ?");
     EXPECT_EQ(out.changes(), "2 characters not in code page 866 became ?");
+    EXPECT_EQ(out.losses(), "") << "a character replaced is no row or field lost";
 }
 
 TEST(TypePaste, NoRowPastTheTableFull)
@@ -246,11 +254,13 @@ TEST(TypePaste, NoRowPastTheTableFull)
                              entry_keys({"3", "Item 3", "", "", "", ""}) +
                              entry_keys({"4", "Item 4", "", "", "", ""}));
     EXPECT_EQ(out.message(), "Pasted 5 entries; 35 rows left out: the table is full");
+    EXPECT_EQ(out.losses(), "left 35 rows out");
 
     const frontends::PasteOutcome none = frontends::type_paste("1\tA\n", false, 35);
     EXPECT_EQ(none.codes, "");
     EXPECT_EQ(none.message(), "Pasted no entries: the table is full");
     EXPECT_EQ(none.changes(), "1 row left out: the table is full");
+    EXPECT_EQ(none.losses(), "left 1 row out");
     EXPECT_EQ(frontends::type_paste("1\tA\n", false, 34).message(), "Pasted 1 entry");
     EXPECT_EQ(frontends::type_paste("\n\n", false, 0).message(), "Pasted no entries");
 }
@@ -278,6 +288,126 @@ TEST(TypePaste, WhileAPromptWaitsTheFirstLineWithoutEnter)
     const frontends::PasteOutcome rest = frontends::type_paste("abcde", true, 0, 27);
     EXPECT_EQ(rest.codes, "abc");
     EXPECT_EQ(rest.message(), "Pasted 3 characters; 2 characters left out: a line takes 30");
+}
+
+std::string utf32le(std::u32string_view text)
+{
+    std::string out = "\xFF\xFE";
+    out.append(2, '\0');
+    for (const char32_t c : text)
+        for (int shift = 0; shift < 32; shift += 8)
+            out.push_back(static_cast<char>(c >> shift & 0xFF));
+    return out;
+}
+
+std::string utf32be(std::u32string_view text)
+{
+    std::string out(2, '\0');
+    out += "\xFE\xFF";
+    for (const char32_t c : text)
+        for (int shift = 24; shift >= 0; shift -= 8)
+            out.push_back(static_cast<char>(c >> shift & 0xFF));
+    return out;
+}
+
+TEST(TypePaste, AUtf32TextIsItsRowsAndNoOther)
+{
+    for (const std::string& text : {utf32le(U"1\tМолоко\r\n2\tTea\r\n"), utf32be(U"1\tМолоко\r\n2\tTea\r\n")}) {
+        const frontends::PasteOutcome out = frontends::type_paste(text, false, 0);
+        EXPECT_EQ(out.codes, entry_keys({"1", "\x8C\xAE\xAB\xAE\xAA\xAE", "", "", "", ""}) +
+                                 entry_keys({"2", "Tea", "", "", "", ""}));
+        EXPECT_EQ(out.message(), "Pasted 2 entries");
+    }
+}
+
+bool same(const frontends::ReadText& a, const frontends::ReadText& b)
+{
+    return a.rows == b.rows && a.rows_not_kept == b.rows_not_kept && a.first_line == b.first_line &&
+           a.first_line_dropped == b.first_line_dropped;
+}
+
+// A file is read a piece at a time: wherever the pieces end (inside a
+// character, a byte-order mark, a CR LF, a quoted field), the text reads as
+// it does whole.
+TEST(TextReader, PiecesOfAnySizeReadAsTheWhole)
+{
+    const std::string texts[] = {
+        "Num;Name;Godn;Garant;Proiz;Temperature\r\n7;\"Crème \"\"fraîche\"\"\n2\";5d;;Ферма;+2\r\n"
+        "8;Tea;1y\r\r\n\xF0\x9F\x98\x80;a\x80\xE2\x82;e\xCC\x81\xCC\x96\n",
+        "\xEF\xBB\xBF\"a\tb\"\tc\nd\te\xD0",
+        std::string("\xFF\xFE" "1\0\t\0\x42\x04\r\0\n\0\x3D\xD8\x00\xDE\x00\xD8\x41\x00\x41", 19),
+        utf32be(U"x\ty\n\U0001F600\tz"),
+    };
+    for (const std::string& text : texts) {
+        const frontends::ReadText whole = frontends::read_text(text);
+        for (std::size_t piece = 1; piece <= 7; ++piece) {
+            frontends::TextReader reader;
+            for (std::size_t at = 0; at < text.size(); at += piece)
+                reader.read(std::string_view(text).substr(at, piece));
+            EXPECT_TRUE(same(reader.finish(), whole)) << "pieces of " << piece << " bytes of " << text;
+        }
+    }
+}
+
+TEST(TextReader, KeepsTheRowsThatCanBeTypedAndCountsTheRest)
+{
+    std::string text = "Num\tName\tGodn\tGarant\tProiz\tTemperature\n";
+    for (int i = 0; i < 1000; ++i)
+        text += std::to_string(i) + "\tItem\n";
+    const frontends::ReadText read = frontends::read_text(text);
+    ASSERT_EQ(read.rows.size(), frontends::table_capacity);
+    EXPECT_EQ(read.rows.front()[0], "0") << "the heading is no row";
+    EXPECT_EQ(read.rows.back()[0], "34");
+    EXPECT_EQ(read.rows_not_kept, 965u);
+    const frontends::PasteOutcome out = frontends::type_paste(read, false, 30);
+    EXPECT_EQ(out.entries, 5u);
+    EXPECT_EQ(out.message(), "Pasted 5 entries; 995 rows left out: the table is full");
+}
+
+// Each field is kept only as far as it can matter once normalised: a field
+// that fits a line after NFC is kept whole, so it types what it always did;
+// one that does not fit types its first 30 characters, as far as it can be
+// told what those were.
+TEST(TextReader, AFieldThatFitsIsKeptWholeAndAStormIsCut)
+{
+    std::string thirty_accented, mark_storm = "e", long_ascii(100, 'x');
+    for (int i = 0; i < 30; ++i)
+        thirty_accented += "e\xCC\x81";
+    // ậ written out and 29 acutes more: 31 marks on one letter, which NFC
+    // makes 30 characters.
+    std::string three_joined = "a\xCC\xA3\xCC\x82";
+    for (int i = 0; i < 29; ++i)
+        three_joined += "\xCC\x81";
+    for (int i = 0; i < 20000; ++i)
+        mark_storm += i % 2 ? "\xCC\x96" : "\xCC\x81";
+    const struct {
+        const char* what;
+        std::string field;
+        std::size_t kept_bytes;
+    } cases[] = {
+        {"thirty letters with a mark each", thirty_accented, thirty_accented.size()},
+        {"31 marks on one letter, 30 characters after NFC", three_joined, three_joined.size()},
+        {"a letter and twenty thousand marks", mark_storm, 1 + 33 * 2},
+        {"a hundred letters", long_ascii, 30},
+    };
+    for (const auto& c : cases) {
+        const frontends::ReadText read = frontends::read_text("1\t" + c.field + "\n");
+        ASSERT_EQ(read.rows.size(), 1u) << c.what;
+        EXPECT_EQ(read.rows[0][1].size(), c.kept_bytes) << c.what;
+        std::size_t replaced = 0;
+        if (c.kept_bytes == c.field.size()) {
+            EXPECT_EQ(frontends::type_paste("1\t" + c.field + "\n", false, 0).codes,
+                      entry_keys({"1", frontends::to_cp866(frontends::nfc(c.field), 30, replaced), "", "", "", ""}))
+                << c.what;
+        }
+    }
+    // Into a prompt: the marks not kept are counted as left out, one
+    // character each, as NFC leaves them.
+    const frontends::PasteOutcome storm = frontends::type_paste(mark_storm, true, 0);
+    EXPECT_EQ(storm.codes, "e" + std::string(29, '?'));
+    std::size_t storm_characters = 0, replaced = 0;
+    storm_characters = frontends::to_cp866(frontends::nfc(mark_storm), 1u << 20, replaced).size();
+    EXPECT_EQ(storm.characters_left_out, storm_characters - 30);
 }
 
 }  // namespace

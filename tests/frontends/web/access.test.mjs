@@ -5,15 +5,22 @@
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { createRequire } from 'node:module';
-import { join } from 'node:path';
+import { readFileSync } from 'node:fs';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { test } from 'node:test';
 import AxeBuilder from '@axe-core/playwright';
-import { openProgram, pageAndBrowser, pageDir, phone, settled, typeSession } from './support.mjs';
+import { canvasRgb, openProgram, pageAndBrowser, pageDir, phone, settled, truecolourRgb,
+         typeSession } from './support.mjs';
 
 const web = pageAndBrowser();
 const require = createRequire(import.meta.url);
+const here = dirname(fileURLToPath(import.meta.url));
 
 const desktop = [{ width: 1366, height: 768 }, 1, {}];
+// axe-core's check of the size of what is clicked or tapped (WCAG 2.2,
+// 24 x 24 CSS pixels or room round it), which it leaves out unless asked.
+const withTargetSize = builder => builder.options({ rules: { 'target-size': { enabled: true } } });
 const type = text => ({ type: text });
 const press = key => ({ press: key });
 
@@ -30,7 +37,7 @@ const focused = page => page.evaluate(() => {
 const commandNames = ['N: add an entry', 'D: delete an entry', 'Q: sort by name', 'Y: sort by godn',
                       'F: sort by garant', 'S: save to data.dat', 'X: leave'];
 // The page's own controls after them, as a fresh page has them.
-const pageControls = ['Download as a spreadsheet', 'Open a spreadsheet…', 'Copy table'];
+const pageControls = ['Download as a spreadsheet', 'Open a spreadsheet…', 'Copy table', 'Licences'];
 const tabOrder = [...commandNames, ...pageControls];
 
 test('Tab and Shift+Tab go through the buttons in order and back into the key field', async () => {
@@ -50,7 +57,7 @@ test('Tab and Shift+Tab go through the buttons in order and back into the key fi
     }
     assert.deepEqual(backwards, [...tabOrder.slice(0, -1).reverse(), 'keys']);
     // Past the last control the focus leaves the page and comes back to the keys.
-    await page.getByRole('button', { name: pageControls.at(-1) }).focus();
+    await page.getByRole('link', { name: pageControls.at(-1) }).focus();
     await page.keyboard.press('Tab');
     await page.keyboard.press('Tab');
     assert.equal(await focused(page), 'keys');
@@ -64,7 +71,7 @@ test('Enter and Space work a focused button; other keys go to the program, the f
      async () => {
   const { context, page, errors } = await openProgram(web.browser, web.server.url, ...desktop);
   try {
-    const ring = () => page.evaluate(() => getComputedStyle(document.getElementById('stage')).outlineStyle);
+    const ring = () => page.evaluate(() => getComputedStyle(document.getElementById('screen')).outlineStyle);
     assert.equal(await ring(), 'solid', 'the screen is ringed while the keys go to it');
     await page.keyboard.press('Tab');  // N
     assert.equal(await ring(), 'none');
@@ -105,15 +112,46 @@ test('axe-core finds no violation, on a desktop and on a phone, before and after
   for (const [viewport, scale, device] of [desktop, phone]) {
     const { context, page } = await openProgram(web.browser, web.server.url, viewport, scale, device);
     try {
-      for (const keys of [[], [type('n')]]) {
+      // Then a save (its download link) and the program ended (Start again).
+      for (const keys of [[], [type('n')], [...Array(6).fill(press('Enter')), type('s')],
+                          [type('x')]]) {
         await typeSession(page, keys);
-        const { violations } = await new AxeBuilder({ page }).analyze();
+        const { violations } = await withTargetSize(new AxeBuilder({ page })).analyze();
         assert.deepEqual(violations.map(v => `${v.id}: ${v.nodes.map(n => n.target).join(' ')}`), [],
                          `${viewport.width} x ${viewport.height}, keys ${JSON.stringify(keys)}`);
       }
     } finally {
       await context.close();
     }
+  }
+});
+
+test('the page carries the notices of what is compiled into it, at its top and behind a link',
+     async () => {
+  const notices = readFileSync(join(here, '..', '..', '..', 'frontends', 'web', 'licences.txt'), 'utf8');
+  for (const holder of ['The catalogue developers', 'The Emscripten Authors', 'emmalloc',
+                        'Rich Felker', 'Unicode, Inc.', 'MIT License'])
+    assert.ok(notices.includes(holder), `licences.txt names ${holder}`);
+  const html = readFileSync(join(pageDir, 'index.html'), 'utf8');
+  // At the top, after only the character set (which must come in the first 1024 bytes).
+  assert.ok(html.startsWith('<!doctype html>\n<html lang="en">\n<head>\n<meta charset="utf-8">\n' +
+                            `<!--\n${notices}-->\n`), 'the comment at the top');
+  const { context, page, errors } = await openProgram(web.browser, web.server.url, ...desktop);
+  try {
+    const fetched = [];
+    page.on('request', request => fetched.push(request.url()));
+    assert.equal(await page.isVisible('#licences'), false);
+    await page.click('text=Licences');
+    assert.equal(await page.isVisible('#licences'), true);
+    assert.equal(await page.textContent('#licences pre'), notices);
+    const { violations } = await withTargetSize(new AxeBuilder({ page })).analyze();
+    assert.deepEqual(violations.map(v => v.id), []);
+    await page.click('#licences >> text=Close');
+    assert.equal(await page.isVisible('#licences'), false);
+    assert.deepEqual(fetched, [], 'nothing fetched');
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
   }
 });
 
@@ -229,5 +267,77 @@ test('a desktop shows the text only to screen readers', async () => {
     assert.equal(await page.textContent('#spoken'), 'Enter num:');
   } finally {
     await context.close();
+  }
+});
+
+test('every control is large enough to hit: 44 pixels on a phone, 24 and apart on a desktop',
+     async () => {
+  for (const [[viewport, scale, device], least] of [[desktop, 24], [phone, 44]]) {
+    const { context, page } = await openProgram(web.browser, web.server.url, viewport, scale, device);
+    try {
+      await typeSession(page, [type('n'), ...Array(6).fill(press('Enter')), type('s')]);
+      await page.evaluate(() => { location.hash = 'licences'; });
+      const boxes = await page.locator('#panel button:visible, #panel a[href]:visible')
+        .evaluateAll(controls => controls.map(control => [control.textContent.trim(),
+                                                          control.getBoundingClientRect().toJSON()]));
+      assert.ok(boxes.length >= 13, `${boxes.length} controls`);
+      for (const [name, box] of boxes)
+        assert.ok(box.width >= least && box.height >= least,
+                  `${name}: ${box.width} x ${box.height} at ${viewport.width} x ${viewport.height}`);
+      // No two overlap.
+      for (let i = 0; i < boxes.length; ++i)
+        for (let j = i + 1; j < boxes.length; ++j) {
+          const [a, b] = [boxes[i][1], boxes[j][1]];
+          assert.ok(a.right <= b.left || b.right <= a.left || a.bottom <= b.top || b.bottom <= a.top,
+                    `${boxes[i][0]} and ${boxes[j][0]} overlap`);
+        }
+    } finally {
+      await context.close();
+    }
+  }
+});
+
+test('the focus ring is drawn round the screen, none of its picture hidden', async () => {
+  for (const [viewport, scale, device] of [phone, [{ width: 1024, height: 768 }, 1, {}], desktop]) {
+    const where = `at ${viewport.width} x ${viewport.height}`;
+    const { context, page } = await openProgram(web.browser, web.server.url, viewport, scale, device);
+    try {
+      await typeSession(page, [type('n')]);
+      assert.equal(await focused(page), 'keys');
+      const [box, stage, ring] = await page.evaluate(() => {
+        const canvas = document.getElementById('screen');
+        const style = getComputedStyle(canvas);
+        return [canvas.getBoundingClientRect().toJSON(),
+                document.getElementById('stage').getBoundingClientRect().toJSON(),
+                [style.outlineStyle, parseFloat(style.outlineWidth), parseFloat(style.outlineOffset)]];
+      });
+      assert.deepEqual(ring, ['solid', 3, 1], `the ring outside the canvas ${where}`);
+      // The ring inside the stage, which clips, and the canvas inside the viewport.
+      assert.ok(box.left - 4 >= stage.left - 0.01 && box.right + 4 <= stage.right + 0.01 &&
+                box.top - 4 >= stage.top - 0.01 && box.bottom + 4 <= stage.bottom + 0.01,
+                `the ring is cut by the stage ${where}`);
+      assert.ok(box.left >= 0 && box.top >= 0 && box.right <= viewport.width &&
+                box.bottom <= viewport.height, `the canvas leaves the viewport ${where}`);
+      // Where the display shows the canvas, no pixel is the ring's colour
+      // (#55ffff) where the canvas has another: the ring covers none of it.
+      // (Not compared pixel for pixel: at 3 device pixels a CSS pixel the
+      // canvas's box is 1/64 of a pixel off its backing, and the browser
+      // resamples it.)
+      const shown = await canvasRgb(page);
+      const shot = truecolourRgb(await page.screenshot({ scale: 'device' }));
+      const [left, top] = [Math.round(box.left * scale), Math.round(box.top * scale)];
+      const there = Buffer.alloc(shown.pixels.length);
+      for (let y = 0; y < shown.height; ++y)
+        shot.pixels.copy(there, y * shown.width * 3, ((top + y) * shot.width + left) * 3,
+                         ((top + y) * shot.width + left + shown.width) * 3);
+      const ringColour = (p, i) => Math.abs(p[i] - 0x55) <= 24 && p[i + 1] >= 0xe0 && p[i + 2] >= 0xe0;
+      let hidden = 0;
+      for (let i = 0; i < there.length; i += 3)
+        if (ringColour(there, i) && !ringColour(shown.pixels, i))
+          ++hidden;
+      assert.equal(hidden, 0, `${hidden} pixels of the canvas not shown ${where}`);
+    } finally {
+      await context.close();
+    }
   }
 });

@@ -3,7 +3,7 @@
 // to the native program with --keys.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { difference, downloadSaved, openProgram, pageAndBrowser, pageFileUrl, phone, runNative,
+import { canvasRgb, difference, downloadSaved, openProgram, pageAndBrowser, pageFileUrl, phone, runNative,
          screenRgb, sessionCodes, settled, typeSession } from './support.mjs';
 
 const web = pageAndBrowser();
@@ -285,8 +285,8 @@ test('the canvas fits any viewport, sharp, with the screen\'s proportions', asyn
   const steps = [type('n'), ...fields(['1', 'Молоко', '12', '+4', 'Завод', '5'])];
   const native = runNative(sessionCodes(steps)).rgb;
   // Viewport, device pixels per CSS pixel, touch.
-  for (const [viewport, ratio, device] of [[{ width: 1000, height: 480 }, 1, {}],
-                                           [{ width: 1000, height: 480 }, 2, {}],
+  for (const [viewport, ratio, device] of [[{ width: 1000, height: 488 }, 1, {}],
+                                           [{ width: 1000, height: 484 }, 2, {}],
                                            [{ width: 1200, height: 800 }, 1.25, {}],
                                            [{ width: 1700, height: 1100 }, 1, {}],
                                            [{ width: 500, height: 700 }, 1, {}],
@@ -304,10 +304,13 @@ test('the canvas fits any viewport, sharp, with the screen\'s proportions', asyn
                 Math.round(box.height * ratio) === backing.height,
                 `${backing.width} x ${backing.height} for ${box.width} x ${box.height} ${where}`);
       assert.ok(Math.abs(backing.width * 3 - backing.height * 4) <= 4, `proportions ${where}`);
-      // Inside the viewport, as large as the stage allows, no sideways scrolling.
+      // Inside the viewport, as large as the stage allows with the focus
+      // ring's room round it (4 pixels, a device pixel more when rounded),
+      // no sideways scrolling.
       assert.ok(box.x >= 0 && box.y >= 0 && box.x + box.width <= shown.viewportWidth + 0.01 &&
                 box.y + box.height <= shown.viewportHeight + 0.01, `inside ${where}`);
-      assert.ok(shown.stage.width - box.width < 1 || shown.stage.height - box.height < 1,
+      const room = 2 * Math.ceil(4 * ratio) / ratio;
+      assert.ok(shown.stage.width - room - box.width < 1 || shown.stage.height - room - box.height < 1,
                 `the largest that fits ${where}`);
       assert.ok(shown.scrollWidth <= shown.viewportWidth, `no sideways scrolling ${where}`);
       // Sharp: every screen pixel's own colour where it is drawn; at a whole
@@ -343,6 +346,13 @@ test('a waiting page runs nothing and repaints only a changed picture', async ()
       watch(window, 'setInterval');
       watch(window, 'requestAnimationFrame');
       watch(CanvasRenderingContext2D.prototype, 'putImageData');
+      // The rectangle each put gives the canvas.
+      window.puts = [];
+      const put = CanvasRenderingContext2D.prototype.putImageData;
+      CanvasRenderingContext2D.prototype.putImageData = function (image, x, y, ...rect) {
+        window.puts.push(rect.length === 4 ? rect : [0, 0, image.width, image.height]);
+        return put.call(this, image, x, y, ...rect);
+      };
     });
     // Waiting: no timer, no frame callback, no painting.
     await new Promise(done => setTimeout(done, 1500));
@@ -353,8 +363,39 @@ test('a waiting page runs nothing and repaints only a changed picture', async ()
     // N changes the picture: it is painted, once.
     await typeSession(page, [type('n')]);
     assert.deepEqual(await page.evaluate(() => window.activity), ['putImageData']);
+    // A letter typed changes its cell and the cursor's: only they are put.
+    await typeSession(page, [type('7')]);
+    const [, , across, down] = (await page.evaluate(() => window.puts)).at(-1);
+    assert.ok(across <= 24 && down <= 16, `a letter typed put ${across} x ${down} pixels`);
   } finally {
     await context.close();
+  }
+});
+
+test('a picture drawn piece by piece is the picture drawn whole, at any size', async () => {
+  const steps = [type('n'), ...fields(['1', 'Молоко', '12', '+4', 'Завод', '5']),
+                 type('n'), ...fields(['2', 'Apple pie', '10', '5', 'Farm', '-2']),
+                 type('q'), type('d'), ...fields(['1']), type('z')];
+  // Enlarged and smoothed down, smoothed down, block for block.
+  for (const viewport of [{ width: 1100, height: 700 }, { width: 500, height: 700 },
+                          { width: 1560, height: 968 }]) {
+    const { context, page } = await openProgram(web.browser, web.server.url, viewport);
+    try {
+      await typeSession(page, steps);
+      const pieces = await canvasRgb(page);
+      // A new size and back: the canvas is drawn again, whole.
+      for (const size of [{ width: viewport.width - 50, height: viewport.height }, viewport]) {
+        await page.setViewportSize(size);
+        for (let frame = 0; frame < 2; ++frame)
+          await page.evaluate(() => new Promise(go => requestAnimationFrame(() => setTimeout(go))));
+      }
+      const whole = await canvasRgb(page);
+      assert.equal(whole.width, pieces.width, 'back at the same size');
+      assert.equal(difference(pieces, whole), null,
+                   `${pieces.width} x ${pieces.height} at ${viewport.width} x ${viewport.height}`);
+    } finally {
+      await context.close();
+    }
   }
 });
 

@@ -85,9 +85,10 @@ export function pageAndBrowser() {
 }
 
 // Opens the page and waits until the program waits for its first key. The
-// viewport shows the screen at exactly 640 x 480 CSS pixels unless given;
+// viewport shows the screen at exactly 640 x 480 CSS pixels unless given
+// (the stage holds it and the focus ring's 4 pixels round it);
 // `device` adds Playwright's context options (hasTouch, isMobile).
-export async function openProgram(browser, url, viewport = { width: 1000, height: 480 },
+export async function openProgram(browser, url, viewport = { width: 1000, height: 488 },
                                   deviceScaleFactor = 1, device = {}) {
   const context = await browser.newContext({ viewport, deviceScaleFactor, acceptDownloads: true,
                                              ...device });
@@ -118,20 +119,32 @@ export async function settled(page) {
   await page.evaluate(() => window.Module.whenWaiting());
 }
 
-// The page's journals in the browser's storage: this session's (`current`)
-// or the one before (`previous`), as { entries, ended, codes } or null.
-export async function storedJournal(page, which = 'current') {
-  const name = which === 'current' ? 'catalogue.journal' : 'catalogue.previous-journal';
-  const value = await page.evaluate(key => localStorage.getItem(key), name);
-  if (value === null)
-    return null;
-  const at = value.indexOf(';');
-  const [entries, ended] = value.slice(0, at).split(',').map(Number);
-  return { entries, ended: ended === 1, codes: Buffer.from(value.slice(at + 1), 'latin1') };
+// The page's journals in the browser's storage, newest first (by the time
+// each session started, in its name): { name, entries, ended, codes }.
+export async function storedJournals(page) {
+  const found = await page.evaluate(() => Object.keys(localStorage)
+    .filter(name => name.startsWith('catalogue.journal.'))
+    .map(name => [name, localStorage.getItem(name)]));
+  return found.map(([name, value]) => {
+    const at = value.indexOf(';');
+    const [entries, ended] = value.slice(0, at).split(',').map(Number);
+    return { name, entries, ended: ended === 1, codes: Buffer.from(value.slice(at + 1), 'latin1') };
+  }).sort((a, b) => Number(b.name.split('.')[2]) - Number(a.name.split('.')[2]));
 }
 
-// The code page 866 byte of each character of `text`: ASCII as it is, the
-// Russian letters and some others from the code page's table.
+// The journal of the newest session, the page's own once it has read a key,
+// as { entries, ended, codes }, or null.
+export async function storedJournal(page) {
+  const [newest] = await storedJournals(page);
+  if (!newest)
+    return null;
+  const { entries, ended, codes } = newest;
+  return { entries, ended, codes };
+}
+
+// The code page 866 byte of each character of `text` typed inside a prompt:
+// ASCII as it is, the Russian letters and some others from the code page's
+// table; any other character its base letter's byte (é as e), else "?".
 const others = { '░': 0xb0, '▒': 0xb1, '│': 0xb3, '┼': 0xc5, '═': 0xcd, 'Є': 0xf2, 'ї': 0xf5,
                  'Ў': 0xf6, '°': 0xf8, '·': 0xfa, '√': 0xfb, '№': 0xfc, '¤': 0xfd, '■': 0xfe };
 export function cp866(text) {
@@ -147,7 +160,8 @@ export function cp866(text) {
     else if (lower.includes(ch)) bytes.push(0xe0 + lower.indexOf(ch) - 16);
     else if (ch === 'Ё') bytes.push(0xf0);
     else if (ch === 'ё') bytes.push(0xf1);
-    // anything else has no byte and gives no key
+    else if (ch.normalize('NFD')[0] !== ch) bytes.push(...cp866(ch.normalize('NFD')[0]));
+    else bytes.push(0x3f);
   }
   return bytes;
 }
@@ -254,6 +268,53 @@ export function paletteRgb(png) {
       const index = depth === 8 ? byte : (x & 1) ? byte & 15 : byte >> 4;
       palette.copy(rgb, (y * width + x) * 3, index * 3, index * 3 + 3);
     }
+  return { width, height, pixels: rgb };
+}
+
+// An 8-bit RGB or RGBA PNG (a browser's screenshot) as RGB bytes.
+export function truecolourRgb(png) {
+  let at = 8;
+  let width = 0, height = 0, channels = 0;
+  const idat = [];
+  while (at < png.length) {
+    const length = png.readUInt32BE(at);
+    const name = png.toString('latin1', at + 4, at + 8);
+    const body = png.subarray(at + 8, at + 8 + length);
+    if (name === 'IHDR') {
+      [width, height] = [body.readUInt32BE(0), body.readUInt32BE(4)];
+      if (body[8] !== 8 || (body[9] !== 2 && body[9] !== 6))
+        throw new Error(`not an 8-bit RGB or RGBA PNG (type ${body[9]}, depth ${body[8]})`);
+      channels = body[9] === 2 ? 3 : 4;
+    } else if (name === 'IDAT') {
+      idat.push(body);
+    }
+    at += 12 + length;
+  }
+  const raw = inflateSync(Buffer.concat(idat));
+  const stride = width * channels;
+  const rows = Buffer.alloc(stride * height);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)];
+    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    const out = rows.subarray(y * stride, (y + 1) * stride);
+    const above = y > 0 ? rows.subarray((y - 1) * stride, y * stride) : Buffer.alloc(stride);
+    for (let x = 0; x < stride; ++x) {
+      const a = x >= channels ? out[x - channels] : 0, b = above[x];
+      const c = x >= channels ? above[x - channels] : 0;
+      let predicted = 0;
+      if (filter === 1) predicted = a;
+      else if (filter === 2) predicted = b;
+      else if (filter === 3) predicted = (a + b) >> 1;
+      else if (filter === 4) {
+        const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+        predicted = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      }
+      out[x] = (line[x] + predicted) & 0xff;
+    }
+  }
+  const rgb = Buffer.alloc(width * height * 3);
+  for (let i = 0; i < width * height; ++i)
+    rows.copy(rgb, i * 3, i * channels, i * channels + 3);
   return { width, height, pixels: rgb };
 }
 

@@ -3,6 +3,10 @@
 // and the command keys of a non-Latin layout. Each against the native
 // program: its --export for the same keys, its --import of the same text.
 import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { test } from 'node:test';
 import { assertSameAsNative, difference, downloadSaved, iconvCp866, openProgram, pageAndBrowser, runNative,
          screenRgb, sessionCodes, settled, storedJournal, typeSession } from './support.mjs';
@@ -44,14 +48,18 @@ test('the table is copied by Ctrl+C and by its button, and downloaded, as --expo
     await page.click('#copy');
     await page.waitForFunction(() => document.getElementById('message').textContent !== '');
     assert.equal(await clipboard(page), exported);
-    assert.deepEqual(await downloadSaved(page, '#download-tsv', 'catalogue.tsv'), native.exported);
+    // The download starts with a byte-order mark, by which spreadsheets know
+    // UTF-8; the copies have none.
+    const bom = Buffer.from([0xef, 0xbb, 0xbf]);
+    assert.deepEqual(await downloadSaved(page, '#download-tsv', 'catalogue.tsv'),
+                     Buffer.concat([bom, native.exported]));
     // The message goes with the next key, as the program's do.
     await typeSession(page, [type('z')]);
     assert.equal(await page.isVisible('#message'), false);
     // After X the download still gives the table as it was.
     await typeSession(page, [type('x')]);
     assert.deepEqual(await downloadSaved(page, '#download-tsv', 'catalogue.tsv'),
-                     runNative(sessionCodes([...two, type('z'), type('x')])).exported);
+                     Buffer.concat([bom, runNative(sessionCodes([...two, type('z'), type('x')])).exported]));
     assert.deepEqual(errors, []);
   } finally {
     await context.close();
@@ -166,6 +174,70 @@ test('on a Russian layout the command keys work, and the same keys type Cyrillic
     const native = runNative(codes);
     await assertSameAsNative(page, errors, codes, native);
   } finally {
+    await context.close();
+  }
+});
+
+// Characters code page 866 has (ё, №), has only without an accent (é),
+// and has not (« € and a CJK one).
+const others = 'éё№«€中';
+
+test('typed and pasted, any character becomes the byte the native program\'s paste gives it',
+     async () => {
+  const { context, page, errors } = await openWithClipboard();
+  try {
+    // Typed into the name, pasted into the maker; at the menu é and a
+    // Czech š (on its own key, 3) give nothing: š is no S, nothing is saved.
+    await page.evaluate(text => navigator.clipboard.writeText(text), others);
+    const cdp = await context.newCDPSession(page);
+    for (const [letter, code] of [['é', 'Digit2'], ['š', 'Digit3']]) {
+      const key = { key: letter, code, text: letter, unmodifiedText: letter };
+      await cdp.send('Input.dispatchKeyEvent', { type: 'keyDown', ...key });
+      await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', ...key });
+    }
+    await settled(page);
+    assert.equal(await page.isVisible('#download'), false, 'nothing was saved');
+    await typeSession(page, [type('n'), type('1'), press('Enter')]);
+    for (const character of others)
+      await page.keyboard.type(character);
+    await page.keyboard.insertText('e\u0301');  // é as e and a combining accent, at once
+    await typeSession(page, [press('Enter'), type('1'), press('Enter'), type('2'), press('Enter')]);
+    await page.keyboard.press('Control+v');
+    await typeSession(page, [press('Enter'), type('3'), press('Enter'), type('s')]);
+    const native = runNative(Buffer.from('s'), `1\t${others}e\u0301\t1\t2\t${others}\t3\n`);
+    assert.deepEqual(await downloadSaved(page), native.data);
+    // In code page 866: e, ё, №, then "?" for each of the others.
+    assert.ok(native.data.includes(Buffer.from([0x65, 0xf1, 0xfc, 0x3f, 0x3f, 0x3f])));
+    assert.deepEqual((await storedJournal(page)).codes.subarray(0, 3), Buffer.from('n1\r'));
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+  }
+});
+
+test('printed, the page gives the table as text, every field, on one A4 page', async () => {
+  // 35 entries, each field as long as it can be.
+  const rows = Array.from({ length: 35 }, (_, i) => [String(i % 10), `Наименование товара ${i} длинное`,
+    `${i}д`, `${i} месяцев`, `Завод ${i} Юг`, `+${i}`].join('\t')).join('\n') + '\n';
+  const { context, page, errors } = await openWithClipboard();
+  const dir = mkdtempSync(join(tmpdir(), 'catalogue-print-'));
+  try {
+    await page.evaluate(text => navigator.clipboard.writeText(text), rows);
+    await page.keyboard.press('Control+v');
+    await settled(page);
+    const fields = await page.locator('#table-rows td').allTextContents();
+    assert.equal(fields.length, 35 * 6);
+    writeFileSync(join(dir, 'page.pdf'), await page.pdf({ format: 'A4' }));
+    const info = spawnSync('pdfinfo', [join(dir, 'page.pdf')], { encoding: 'utf8' });
+    assert.equal(info.error, undefined, `pdfinfo (Debian's poppler-utils) did not run: ${info.error}`);
+    assert.match(info.stdout, /^Pages:\s+1$/m);
+    assert.match(info.stdout, /^Page size:.* \(A4\)$/m);
+    const text = spawnSync('pdftotext', ['-layout', join(dir, 'page.pdf'), '-'], { encoding: 'utf8' }).stdout;
+    for (const field of ['Num', 'Temperature', ...fields.filter(field => field !== '')])
+      assert.ok(text.includes(field), `"${field}" is not in the printed text`);
+    assert.deepEqual(errors, []);
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
     await context.close();
   }
 });

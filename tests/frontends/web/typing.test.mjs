@@ -129,11 +129,14 @@ test('a megabyte inserted at once reaches the program whole, the keys typed afte
 
 test('many keys at once are read in slices, each presented once, with frames between them',
      async () => {
-  // Three entries, then 3,000 sorts in one insertion: each redraws the
-  // table, which keeps the program busy for many slices.
-  const steps = ['Сыр', 'Apple', 'Milk'].flatMap(name => [
-    'n', '1', '\r', name, '\r', '2', '\r', '3', '\r', '4', '\r', '5', '\r']);
-  const sorts = 'qyf'.repeat(1000);
+  // Three entries, then 12,000 sorts in one insertion: each redraws the
+  // table, which keeps the program busy for many slices. Each sort puts the
+  // rows in another order, so that a slice's picture differs from the one
+  // before it (an unchanged picture is not drawn again).
+  const steps = [['Сыр', '2', '1'], ['Apple', '3', '2'], ['Milk', '1', '3']].flatMap(
+    ([name, godn, garant]) => ['n', '1', '\r', name, '\r', godn, '\r', garant, '\r', '4', '\r',
+                               '5', '\r']);
+  const sorts = 'qyf'.repeat(4000);
   const codes = Buffer.concat([...steps.map(step => iconvCp866(step)), Buffer.from(sorts)]);
   const { context, page, errors } = await openProgram(web.browser, web.server.url);
   try {

@@ -1,0 +1,238 @@
+#include "frontends/text/text_decoder.hpp"
+
+#include "frontends/text/unicode_text.hpp"
+
+#include <utility>
+
+namespace frontends {
+namespace {
+
+constexpr char32_t replacement = 0xFFFD;
+
+// What the bytes `s[0..n)` are in UTF-8: a whole character (its length, n),
+// the start of one still to come (0), or no part of one (-1).
+int utf8_state(const unsigned char* s, std::size_t n)
+{
+    const unsigned char lead = s[0];
+    if (lead < 0x80)
+        return 1;
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;  // the second byte's range
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0)
+            low = 0xA0;
+        else if (lead == 0xED)
+            high = 0x9F;  // no surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0)
+            low = 0x90;
+        else if (lead == 0xF4)
+            high = 0x8F;
+    } else {
+        return -1;
+    }
+    if (n > 1 && (s[1] < low || s[1] > high))
+        return -1;
+    for (std::size_t i = 2; i < n; ++i)
+        if ((s[i] & 0xC0) != 0x80)
+            return -1;
+    return n < length ? 0 : static_cast<int>(length);
+}
+
+char32_t utf8_character(const unsigned char* s, std::size_t length)
+{
+    switch (length) {
+    case 1: return s[0];
+    case 2: return (char32_t(s[0] & 0x1F) << 6) | (s[1] & 0x3F);
+    case 3: return (char32_t(s[0] & 0x0F) << 12) | (char32_t(s[1] & 0x3F) << 6) | (s[2] & 0x3F);
+    default:
+        return (char32_t(s[0] & 0x07) << 18) | (char32_t(s[1] & 0x3F) << 12) |
+               (char32_t(s[2] & 0x3F) << 6) | (s[3] & 0x3F);
+    }
+}
+
+}  // namespace
+
+void TextDecoder::decode(std::string_view bytes)
+{
+    const auto* at = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* end = at + bytes.size();
+    while (at < end) {
+        const unsigned char byte = *at;
+        if (!chosen_) {
+            pending_[pending_count_++] = byte;
+            if (pending_count_ == sizeof pending_)
+                choose();
+            ++at;
+            continue;
+        }
+        // Most of any text: UTF-8's whole characters, read where they stand.
+        if (encoding_ == TextEncoding::utf8 && pending_count_ == 0) {
+            if (byte < 0x80) {
+                sink_.character(byte);
+                ++at;
+                continue;
+            }
+            const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2;
+            if (static_cast<std::size_t>(end - at) >= length &&
+                utf8_state(at, length) == static_cast<int>(length)) {
+                sink_.character(utf8_character(at, length));
+                at += length;
+                continue;
+            }
+        }
+        take(byte);
+        ++at;
+    }
+}
+
+void TextDecoder::finish()
+{
+    if (!chosen_)
+        choose();
+    // A character cut short: UTF-8's bytes each U+FFFD, as anywhere else
+    // they are no part of a whole one; of UTF-16 or UTF-32 one U+FFFD.
+    if (high_surrogate_ != 0)
+        sink_.character(replacement);
+    high_surrogate_ = 0;
+    if (encoding_ == TextEncoding::utf8) {
+        for (std::size_t i = 0; i < pending_count_; ++i)
+            sink_.character(replacement);
+    } else if (pending_count_ > 0) {
+        sink_.character(replacement);
+    }
+    pending_count_ = 0;
+}
+
+// UTF-32's marks before UTF-16's: FF FE 00 00 is no UTF-16 text, which
+// would begin with NUL.
+void TextDecoder::choose()
+{
+    const unsigned char* b = pending_;
+    const std::size_t n = pending_count_;
+    const bool ff_fe = n >= 2 && b[0] == 0xFF && b[1] == 0xFE;
+    const bool fe_ff = n >= 2 && b[0] == 0xFE && b[1] == 0xFF;
+    std::size_t skip = 0;
+    if (n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
+        skip = 3;
+    } else if (ff_fe && n == 4 && b[2] == 0 && b[3] == 0) {
+        encoding_ = TextEncoding::utf32le;
+        skip = 4;
+    } else if (n == 4 && b[0] == 0 && b[1] == 0 && b[2] == 0xFE && b[3] == 0xFF) {
+        encoding_ = TextEncoding::utf32be;
+        skip = 4;
+    } else if (ff_fe || fe_ff) {
+        encoding_ = ff_fe ? TextEncoding::utf16le : TextEncoding::utf16be;
+        skip = 2;
+    }
+    chosen_ = true;
+    unsigned char rest[sizeof pending_];
+    const std::size_t count = n - skip;
+    for (std::size_t i = 0; i < count; ++i)
+        rest[i] = pending_[skip + i];
+    pending_count_ = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        take(rest[i]);
+}
+
+void TextDecoder::take(unsigned char byte)
+{
+    pending_[pending_count_++] = byte;
+    if (encoding_ == TextEncoding::utf8)
+        take_utf8();
+    else if (pending_count_ == (encoding_ == TextEncoding::utf16le || encoding_ == TextEncoding::utf16be ? 2u : 4u))
+        take_unit();
+}
+
+// A byte that is no part of a whole character is U+FFFD, and what follows
+// it is read again from the next byte on.
+void TextDecoder::take_utf8()
+{
+    while (pending_count_ > 0) {
+        const int state = utf8_state(pending_, pending_count_);
+        if (state == 0)
+            return;
+        if (state > 0) {
+            sink_.character(utf8_character(pending_, pending_count_));
+            pending_count_ = 0;
+            return;
+        }
+        sink_.character(replacement);
+        for (std::size_t i = 1; i < pending_count_; ++i)
+            pending_[i - 1] = pending_[i];
+        --pending_count_;
+    }
+}
+
+// One unit of UTF-16 or UTF-32; an unpaired surrogate, or a value beyond
+// Unicode, is U+FFFD.
+void TextDecoder::take_unit()
+{
+    const unsigned char* b = pending_;
+    pending_count_ = 0;
+    char32_t unit = 0;
+    switch (encoding_) {
+    case TextEncoding::utf16le: unit = char32_t(b[1]) << 8 | b[0]; break;
+    case TextEncoding::utf16be: unit = char32_t(b[0]) << 8 | b[1]; break;
+    case TextEncoding::utf32le:
+        unit = char32_t(b[3]) << 24 | char32_t(b[2]) << 16 | char32_t(b[1]) << 8 | b[0];
+        break;
+    case TextEncoding::utf32be:
+        unit = char32_t(b[0]) << 24 | char32_t(b[1]) << 16 | char32_t(b[2]) << 8 | b[3];
+        break;
+    case TextEncoding::utf8: return;
+    }
+    const bool high = unit >= 0xD800 && unit < 0xDC00, low = unit >= 0xDC00 && unit < 0xE000;
+    if (high_surrogate_ != 0) {
+        if (low) {
+            sink_.character(0x10000 + ((high_surrogate_ - 0xD800) << 10) + (unit - 0xDC00));
+            high_surrogate_ = 0;
+            return;
+        }
+        sink_.character(replacement);
+        high_surrogate_ = 0;
+    }
+    const bool utf16 = encoding_ == TextEncoding::utf16le || encoding_ == TextEncoding::utf16be;
+    if (high && utf16)
+        high_surrogate_ = unit;
+    else
+        sink_.character(high || low || unit > 0x10FFFF ? replacement : unit);
+}
+
+bool TextCleaner::keep(char32_t& c)
+{
+    if (after_cr_) {
+        after_cr_ = false;
+        if (c == '\n')
+            return false;
+    }
+    if (c == '\r') {
+        after_cr_ = true;
+        c = '\n';
+        return true;
+    }
+    return c == '\t' || c == '\n' || !is_control(c);
+}
+
+std::string clean_utf8(std::string_view bytes)
+{
+    struct Cleaned final : TextDecoder::Sink {
+        void character(char32_t c) override
+        {
+            if (cleaner.keep(c))
+                append_utf8(c, text);
+        }
+        TextCleaner cleaner;
+        std::string text;
+    } cleaned;
+    TextDecoder decoder(cleaned);
+    decoder.decode(bytes);
+    decoder.finish();
+    return std::move(cleaned.text);
+}
+
+}  // namespace frontends
