@@ -123,6 +123,25 @@ CATALOGUE_INLINE void paint_pair(std::uint8_t* at, Bytes left, Bytes right, bool
     paint_row_of(7, at, high_quads(rows_67, rows_67), right_too, first, last, colour);
 }
 
+// A pair cut by the clip's top or bottom edge: rare, so one copy of the
+// painting serves both widths and every set of rows.
+[[gnu::noinline]] void paint_cut_pair(std::uint8_t* at, Bytes left, Bytes right, bool right_too, int first,
+                                      int last, Bytes colour)
+{
+    paint_pair(at, left, right, right_too, first, last, colour);
+}
+
+// A pair of a run whose rows are all eight (`whole`), or cut.
+template <bool whole>
+CATALOGUE_INLINE void paint_run_pair(std::uint8_t* at, Bytes left, Bytes right, bool right_too, int first,
+                                     int last, Bytes colour)
+{
+    if constexpr (whole)
+        paint_pair(at, left, right, right_too, first, last, colour);
+    else
+        paint_cut_pair(at, left, right, right_too, first, last, colour);
+}
+
 // The run's glyphs two at a time, the last one alone; with `whole` the rows
 // are all eight.
 template <bool whole>
@@ -137,11 +156,11 @@ void paint_pairs(const GlyphRun& run)
     const Glyph* const glyphs = font8x8.data();
     int k = 0;
     for (; k + 2 <= count; k += 2)
-        paint_pair(pixels + glyph_width * k, glyph_rows(glyphs, codes[k]), glyph_rows(glyphs, codes[k + 1]),
-                   true, first, last, colour);
+        paint_run_pair<whole>(pixels + glyph_width * k, glyph_rows(glyphs, codes[k]),
+                              glyph_rows(glyphs, codes[k + 1]), true, first, last, colour);
     if (k < count)
-        paint_pair(pixels + glyph_width * k, glyph_rows(glyphs, codes[k]), Bytes{}, false, first, last,
-                   colour);
+        paint_run_pair<whole>(pixels + glyph_width * k, glyph_rows(glyphs, codes[k]), Bytes{}, false, first,
+                              last, colour);
 }
 
 }  // namespace
