@@ -145,7 +145,7 @@ CATALOGUE_INLINE void paint_run_pair(std::uint8_t* at, Bytes left, Bytes right, 
 // The run's glyphs two at a time, the last one alone; with `whole` the rows
 // are all eight.
 template <bool whole>
-void paint_pairs(const GlyphRun& run)
+CATALOGUE_INLINE void paint_pairs(const GlyphRun& run)
 {
     const int first = whole ? 0 : run.first_row, last = whole ? glyph_height - 1 : run.last_row;
     const Bytes colour = Bytes{} + run.colour;
