@@ -13,8 +13,10 @@ catalogue_build_packages=(
   libpng-dev zlib1g-dev console-setup-linux
   librsvg2-bin
 )
-# The window: SDL2, and Xlib to ask whether a window manager runs.
-catalogue_window_packages=(libsdl2-dev libx11-dev)
+# The window: SDL2, and Xlib to ask whether a window manager runs; libdbus
+# to ask whether the desktop's accessibility is on, and ATK with its bridge
+# to the accessibility bus for the window's module for screen readers.
+catalogue_window_packages=(libsdl2-dev libx11-dev libdbus-1-dev libatk1.0-dev libatk-bridge2.0-dev)
 # The web page's build (emscripten brings its Node.js, which looks for the
 # system's certificates); python3 serves it.
 catalogue_web_packages=(emscripten ca-certificates python3)
@@ -33,8 +35,11 @@ catalogue_package_packages=(dpkg-dev file)
 # over HTTPS), and the Nu HTML Checker's Java runtime; GNU time for the
 # benchmarks' peak memory; Unicode's data files, which the code page 866
 # tables and NFC are checked against (bzip2 unpacks its normalization test),
-# xclip, which reads and fills the window's clipboard, and XTest, through
-# which the window benchmarks press keys and time each to its frame.
+# the Russian dictionary the letter-pair table is made from (hunspell-ru),
+# xclip, which reads and fills the window's clipboard, XTest, through which
+# the window benchmarks press keys and time each to its frame; and what a
+# screen reader reads the window with: a session bus, the accessibility bus
+# (at-spi2-core), pyatspi, Orca and the speech server it speaks through.
 catalogue_test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
@@ -44,7 +49,8 @@ catalogue_test_packages=(
   chromium ca-certificates curl default-jre-headless
   time
   unicode-data bzip2 xclip python3-xlib libxtst-dev
-  poppler-utils
+  poppler-utils hunspell-ru
+  dbus at-spi2-core python3-pyatspi orca speech-dispatcher
 )
 command -v npm >/dev/null || catalogue_test_packages+=(npm)
 

@@ -46,7 +46,7 @@ public:
         return std::nullopt;
     }
     void show_prompt(std::string_view prompt) override { queue.prompt_shown(!prompt.empty()); }
-    void show_table(std::span<const gfx::RowText> rows) override { queue.table_shown(rows.size()); }
+    void show_table(std::span<const gfx::RowText> rows) override { queue.table_shown(rows); }
 
     frontends::KeyQueue queue;
 

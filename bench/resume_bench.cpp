@@ -1,6 +1,7 @@
 // Bringing back a session of 10 000 keys (--resume=FILE), in its two steps,
-// beside the same keys as a plain headless session in the same run:
-//   find:   the journal read and replayed in a child process, headless, to
+// beside the same keys as a plain headless session in the same run (each
+// says its keys a second as items_per_second: at least a million wanted):
+//   find:   the journal read and replayed in this process, headless, to
 //           find the key that ended it and the entries left (keys_to_resume)
 //   replay: the program given the keys again through the replay, the new
 //           journal starting with them (written and synced once), up to the
@@ -84,7 +85,8 @@ std::vector<std::uint8_t> find()
 {
     std::vector<std::uint8_t> keys;
     std::string problem;
-    if (!catalogue::keys_to_resume(journal_path, keys, problem)) {
+    std::vector<std::string> unread;
+    if (!catalogue::keys_to_resume(journal_path, keys, problem, unread)) {
         std::printf("bench_resume: %s\n", problem.c_str());
         std::exit(1);
     }
@@ -107,7 +109,7 @@ void resume_find(benchmark::State& state)
 {
     for (auto _ : state)
         benchmark::DoNotOptimize(find());
-    state.counters["keys"] = static_cast<double>(journal_length);
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * journal_length));
 }
 BENCHMARK(resume_find)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -116,6 +118,7 @@ void resume_replay(benchmark::State& state)
     const std::vector<std::uint8_t> keys = find();
     for (auto _ : state)
         replay(keys);
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * journal_length));
 }
 BENCHMARK(resume_replay)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -133,6 +136,7 @@ void plain_session(benchmark::State& state)
         MemoryKeys keys(journal_keys());
         run(keys);
     }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * journal_length));
 }
 BENCHMARK(plain_session)->Unit(benchmark::kMillisecond)->UseRealTime();
 

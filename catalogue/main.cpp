@@ -1,9 +1,11 @@
 // The executable: picks the front end from the command line, runs the
 // program, and writes the screenshot when asked.
 #include "catalogue/commands.hpp"
+#include "catalogue/last_session_offer.hpp"
 #include "catalogue/resume.hpp"
 #include "files/write_check.hpp"
 #include "frontends/interactive.hpp"
+#include "frontends/text/encodings.hpp"
 #include "frontends/text/paste.hpp"
 #include "frontends/png_file.hpp"
 #include "frontends/wrappers/recording.hpp"
@@ -11,6 +13,7 @@
 #include "frontends/script/key_script.hpp"
 #include "frontends/text/text_file.hpp"
 #include "frontends/wrappers/with_text_files.hpp"
+#include "frontends/wrappers/wrapped_frontend.hpp"
 #include "seam/frontend.hpp"
 #include "graphics/graphics.hpp"
 #include "record/record.hpp"
@@ -23,6 +26,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,7 +52,8 @@ constexpr int status_no_window = 255;
 const char usage_text[] =
     "Usage: catalogue [--keys FILE|-] [--record FILE] [--screenshot FILE.png]\n"
     "                 [--scale=fit|integer] [--resume[=FILE]] [--no-journal]\n"
-    "                 [--import FILE] [--export FILE]\n"
+    "                 [--accessible|--no-accessible] [--import FILE]\n"
+    "                 [--import-encoding=NAME] [--export FILE]\n"
     "       catalogue -h | --help | --version\n"
     "\n"
     "Keeps a catalogue of up to 35 product entries on a 640 x 480, 16-colour screen.\n"
@@ -63,7 +68,12 @@ const char usage_text[] =
     "                     --keys FILE replays the session\n"
     "  --screenshot FILE  write the screen as a PNG when the program stops reading keys\n"
     "  --import FILE      type the rows of FILE (TSV, or CSV with ';' or ',') as\n"
-    "                     entries before the first key\n"
+    "                     entries before the first key (a FIFO is read to its\n"
+    "                     end first, waiting for a writer as cat does); its\n"
+    "                     encoding is recognised (UTF-8, UTF-16, Windows-1251,\n"
+    "                     KOI8-R, code page 866, Windows-1252)\n"
+    "  --import-encoding=NAME  read the --import FILE as NAME instead: utf-8,\n"
+    "                     utf-16le, utf-16be, cp1251, cp1252, koi8-r or cp866\n"
     "  --export FILE      write the table to FILE as UTF-8 TSV when the program\n"
     "                     stops reading keys (a FILE that cannot be written is\n"
     "                     refused at the start)\n"
@@ -71,10 +81,14 @@ const char usage_text[] =
     "                     largest size that fits, drawn sharp; integer whole\n"
     "                     multiples of 640 x 480 only\n"
     "  --resume[=FILE]    bring back the newest earlier window session whose table\n"
-    "                     was not empty (or the session of the journal FILE): its\n"
-    "                     keys up to the one that ended it are given again, with\n"
-    "                     saves writing nothing, then it goes on in the window\n"
+    "                     was not empty (or the session of the journal FILE, a\n"
+    "                     regular file): its keys up to the one that ended it are\n"
+    "                     given again, with saves writing nothing, then it goes\n"
+    "                     on in the window\n"
     "  --no-journal       keep no journal of this window session\n"
+    "  --accessible, --no-accessible  give screen readers the window's prompts,\n"
+    "                     typed text, table and messages, or not (by default:\n"
+    "                     when the desktop's accessibility is on)\n"
     "  -h, --help         show this help and exit\n"
     "  --version          show the version and exit\n"
     "\n"
@@ -94,12 +108,16 @@ const char usage_text[] =
     "  Ctrl+Shift+V, Shift+Insert  paste text: its rows as entries, or its first\n"
     "            line into the prompt that waits (window; a middle click pastes\n"
     "            the selection)\n"
+    "  Ctrl+R    bring back the last session when the window offers it, before\n"
+    "            the first key (\"Last session: 12 entries not saved. Ctrl+R\n"
+    "            brings it back\")\n"
     "\n"
     "Journal: every key a window session reads goes to\n"
     "$XDG_STATE_HOME/catalogue/YYYYMMDD-HHMMSS-PID.keys (else\n"
     "~/.local/state/catalogue/), a key file for --keys; the ten newest are kept.\n"
-    "So X, a closed window or a crash loses nothing: --resume brings the session\n"
-    "back. --no-journal keeps none.\n"
+    "So X, a closed window or a crash loses nothing: --resume (or Ctrl+R when\n"
+    "the window offers it) brings the session back. --no-journal keeps none.\n"
+    "S saves data.dat in the current directory; the window says where.\n"
     "\n"
     "On a keyboard layout of another script (Russian), the keys of N, D, Q, Y, F,\n"
     "S and X give their commands while no prompt waits (window).\n"
@@ -150,6 +168,26 @@ void keep_standard_descriptors()
         }
 }
 
+// Outermost: when the front end must end the process at once (its display
+// went away), the ending work that needs none is done first, the inner
+// wrappers' (the journal's sync) and then `work` (the export, the
+// screenshot of the program's own picture).
+class EndingAtOnce final : public frontends::WrappedFrontend {
+public:
+    EndingAtOnce(std::unique_ptr<gfx::Frontend> inner, std::function<void()> work)
+        : WrappedFrontend(std::move(inner)), work_(std::move(work))
+    {
+    }
+    void end_at_once() override
+    {
+        inner().end_at_once();
+        work_();
+    }
+
+private:
+    std::function<void()> work_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -163,7 +201,8 @@ int main(int argc, char** argv)
 
     enum { opt_keys = 1, opt_record, opt_screenshot, opt_scale, opt_import, opt_export,
            opt_help = 'h', opt_version };
-    enum { opt_resume = 200, opt_no_journal };
+    enum { opt_resume = 200, opt_no_journal, opt_accessible, opt_no_accessible };
+    enum { opt_import_encoding = 210 };
     static const option options[] = {
         {"keys", required_argument, nullptr, opt_keys},
         {"record", required_argument, nullptr, opt_record},
@@ -173,7 +212,10 @@ int main(int argc, char** argv)
         {"scale", required_argument, nullptr, opt_scale},
         {"resume", optional_argument, nullptr, opt_resume},
         {"no-journal", no_argument, nullptr, opt_no_journal},
+        {"accessible", no_argument, nullptr, opt_accessible},
+        {"no-accessible", no_argument, nullptr, opt_no_accessible},
         {"import", required_argument, nullptr, opt_import},
+        {"import-encoding", required_argument, nullptr, opt_import_encoding},
         {"export", required_argument, nullptr, opt_export},
         {nullptr, 0, nullptr, 0},
     };
@@ -185,6 +227,7 @@ int main(int argc, char** argv)
     std::optional<std::string> resume_file;  // --resume=FILE
     std::string import_path, export_path;
     bool want_import = false, want_export = false;
+    std::optional<frontends::Encoding> import_encoding;  // --import-encoding
     opterr = 0;
     for (;;) {
         const int opt = getopt_long(argc, argv, ":h", options, nullptr);
@@ -218,9 +261,21 @@ int main(int argc, char** argv)
         case opt_no_journal:
             keep_journal = false;
             break;
+        case opt_accessible:
+            window_options.accessible = frontends::WindowOptions::Accessible::on;
+            break;
+        case opt_no_accessible:
+            window_options.accessible = frontends::WindowOptions::Accessible::off;
+            break;
         case opt_import:
             want_import = true;
             import_path = file_name("--import", optarg);
+            break;
+        case opt_import_encoding:
+            import_encoding = frontends::encoding_named(optarg);
+            if (!import_encoding)
+                usage_error(std::string("--import-encoding takes utf-8, utf-16le, utf-16be, cp1251, "
+                                        "cp1252, koi8-r or cp866, not '") + optarg + "'");
             break;
         case opt_export:
             want_export = true;
@@ -238,6 +293,8 @@ int main(int argc, char** argv)
     }
     if (optind < argc)
         usage_error(std::string("unexpected argument '") + argv[optind] + "'");
+    if (import_encoding && !want_import)
+        usage_error("--import-encoding goes with --import");
     if (want_resume && headless)
         usage_error("--resume brings back a window session: it does not go with --keys");
     // Not before: --help and --version into a closed standard output fail.
@@ -247,7 +304,11 @@ int main(int argc, char** argv)
     std::vector<std::uint8_t> resumed;
     if (want_resume) {
         std::string problem;
-        if (!catalogue::keys_to_resume(resume_file, resumed, problem))
+        std::vector<std::string> unread;
+        const bool found = catalogue::keys_to_resume(resume_file, resumed, problem, unread);
+        for (const std::string& line : unread)
+            std::fprintf(stderr, "catalogue: %s\n", line.c_str());
+        if (!found)
             usage_error(problem);
     }
 
@@ -255,7 +316,7 @@ int main(int argc, char** argv)
     frontends::ReadText import_text;
     if (want_import) {
         std::string reason;
-        if (!frontends::read_text_file(import_path, import_text, reason))
+        if (!frontends::read_text_file(import_path, import_text, reason, import_encoding))
             usage_error("cannot read " + import_path + ": " + reason);
     }
 
@@ -322,17 +383,31 @@ int main(int argc, char** argv)
         frontend = frontends::with_text_files(std::move(frontend), want_import, std::move(import_text),
                                               import_path, text_import);
     // Key scripts keep no journal: they are one already.
-    if (!headless && keep_journal)
-        frontend = catalogue::with_journal(std::move(frontend), resumed);
+    frontends::Journal* journal = nullptr;
+    if (!headless && keep_journal) {
+        std::unique_ptr<frontends::Journal> kept = catalogue::with_journal(std::move(frontend), resumed);
+        journal = kept.get();
+        frontend = std::move(kept);
+    }
+    frontends::Recording* recorded = nullptr;
     if (want_record) {
         auto recording = std::make_unique<frontends::Recording>(std::move(frontend), std::move(record));
         recording->begin_with(resumed);
+        recorded = recording.get();
         frontend = std::move(recording);
     }
-    // Outermost: the earlier keys come first, without the window waiting.
-    if (!resumed.empty())
-        frontend = std::make_unique<frontends::Replay>(std::move(frontend), std::move(resumed));
-    gfx::attach_frontend(frontend.get());
+    // A window session that brings nothing back and types nothing in first
+    // offers the last session, which Ctrl+R then brings back.
+    const bool offer = !headless && !want_resume && !want_import;
+    // The earlier keys come first, without the window waiting.
+    if (!resumed.empty() || offer) {
+        auto replay = std::make_unique<frontends::Replay>(std::move(frontend), std::move(resumed));
+        frontends::Replay& replaying = *replay;
+        frontend = std::move(replay);
+        if (offer)
+            frontend = std::make_unique<catalogue::LastSessionOffer>(std::move(frontend), replaying,
+                                                                     journal, recorded);
+    }
 
     int status = status_ok;
     const auto write_screenshot = [&](const gfx::Surface& screen) {
@@ -343,14 +418,8 @@ int main(int argc, char** argv)
             status = status_screenshot_failed;
         }
     };
-    {
-        // The hook holds main's locals: it is set for the program's run alone.
-        const gfx::ClosegraphHook screenshot(
-            want_screenshot ? std::function<void(const gfx::Surface&)>(write_screenshot) : nullptr);
-        catalogue_main();
-    }
-    // The keys have stopped: the table as the program last showed it.
-    if (want_export) {
+    // The table as the program last showed it.
+    const auto write_export = [&] {
         std::string reason;
         const std::string table = text_import ? text_import->table_text() : std::string();
         // The file imported is not written over with less than it held.
@@ -364,7 +433,23 @@ int main(int argc, char** argv)
                          reason.c_str());
             status = status_export_failed;
         }
+    };
+    frontend = std::make_unique<EndingAtOnce>(std::move(frontend), [&] {
+        if (want_export)
+            write_export();
+        if (want_screenshot)
+            write_screenshot(gfx::screen());
+    });
+    gfx::attach_frontend(frontend.get());
+    {
+        // The hook holds main's locals: it is set for the program's run alone.
+        const gfx::ClosegraphHook screenshot(
+            want_screenshot ? std::function<void(const gfx::Surface&)>(write_screenshot) : nullptr);
+        catalogue_main();
     }
+    // The keys have stopped.
+    if (want_export)
+        write_export();
     gfx::attach_frontend(nullptr);
     if (script && script->read_failed())
         status = status_keys_unreadable;

@@ -3,15 +3,10 @@
 #include "catalogue/commands.hpp"
 #include "files/read_file.hpp"
 #include "frontends/wrappers/journal.hpp"
+#include "frontends/wrappers/journal_end.hpp"
 #include "frontends/wrappers/journal_folder.hpp"
 #include "graphics/graphics.hpp"
 #include "record/record.hpp"
-
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
 
 namespace catalogue {
 namespace {
@@ -19,12 +14,18 @@ namespace {
 // A journal longer than this is no session anybody typed.
 constexpr std::size_t longest_journal = std::size_t{64} << 20;
 
-// The keys of a dry run, from memory; told as a replay, so saves write nothing.
+// The keys of a dry run, from memory; told as a replay, so saves write
+// nothing, and quiet, so its messages go to no standard error.
 class DryKeys final : public gfx::Frontend {
 public:
-    explicit DryKeys(std::span<const std::uint8_t> keys) : keys_(keys) {}
+    DryKeys(std::span<const std::uint8_t> keys, const gfx::Frontend* watched)
+        : keys_(keys), watched_(watched)
+    {
+    }
     std::optional<std::uint8_t> wait_key(const gfx::Surface&) override
     {
+        if (watched_ && watched_->ending())
+            return std::nullopt;
         if (read_ == keys_.size()) {
             ran_out_ = true;
             return std::nullopt;
@@ -32,34 +33,32 @@ public:
         return keys_[read_++];
     }
     bool replaying() const override { return true; }
+    bool quiet() const override { return true; }
 
     std::size_t read() const { return read_; }
     bool ran_out() const { return ran_out_; }
 
 private:
     std::span<const std::uint8_t> keys_;
+    const gfx::Frontend* watched_;
     std::size_t read_ = 0;
     bool ran_out_ = false;
 };
 
-[[noreturn]] void run_dry(std::span<const std::uint8_t> keys, int report)
-{
-    const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
-    if (null >= 0) {
-        dup2(null, STDOUT_FILENO);
-        dup2(null, STDERR_FILENO);
+// The front end attached while this lives; then the one before it again.
+class Attached {
+public:
+    explicit Attached(gfx::Frontend& frontend) : previous_(gfx::attached_frontend())
+    {
+        gfx::attach_frontend(&frontend);
     }
-    reset_record_table();
-    gfx::on_closegraph(nullptr);
-    DryKeys script(keys);
-    gfx::attach_frontend(&script);
-    catalogue_main();
-    gfx::attach_frontend(nullptr);
-    const ReplayOutcome outcome{number, script.read(), !script.ran_out()};
-    const bool told = write(report, &outcome, sizeof outcome) == static_cast<ssize_t>(sizeof outcome);
-    // No exit handlers: they belong to the parent.
-    _exit(told ? 0 : 1);
-}
+    ~Attached() { gfx::attach_frontend(previous_); }
+    Attached(const Attached&) = delete;
+    Attached& operator=(const Attached&) = delete;
+
+private:
+    gfx::Frontend* previous_;
+};
 
 // The keys up to, not including, the one that ended the session.
 void cut_at_end(std::vector<std::uint8_t>& keys, const ReplayOutcome& outcome)
@@ -69,85 +68,100 @@ void cut_at_end(std::vector<std::uint8_t>& keys, const ReplayOutcome& outcome)
 
 }  // namespace
 
-std::optional<ReplayOutcome> dry_run(std::span<const std::uint8_t> keys)
+ReplayOutcome dry_run(std::span<const std::uint8_t> keys, const gfx::Frontend* watched)
 {
-    int pipe_fds[2];
-    if (pipe2(pipe_fds, O_CLOEXEC) != 0)
-        return std::nullopt;
-    const pid_t child = fork();
-    if (child == 0) {
-        close(pipe_fds[0]);
-        run_dry(keys, pipe_fds[1]);
+    const gfx::GraphicsPutAside graphics;
+    reset_record_table();
+    DryKeys script(keys, watched);
+    {
+        const Attached attached(script);
+        catalogue_main();
     }
-    close(pipe_fds[1]);
-    ReplayOutcome outcome;
-    std::size_t got = 0;
-    while (child > 0 && got < sizeof outcome) {
-        const ssize_t n = read(pipe_fds[0], reinterpret_cast<char*>(&outcome) + got, sizeof outcome - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        got += static_cast<std::size_t>(n);
-    }
-    close(pipe_fds[0]);
-    if (child < 0)
-        return std::nullopt;
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (got != sizeof outcome || !WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
-        outcome.keys_read > keys.size() || (outcome.ended_by_x && outcome.keys_read == 0))
-        return std::nullopt;
+    const ReplayOutcome outcome{number, script.read(), !script.ran_out()};
+    reset_record_table();
     return outcome;
 }
 
 bool read_keys(const std::string& path, std::vector<std::uint8_t>& keys, std::string& reason)
 {
-    const files::ReadEnd end = files::read_whole_file(path, longest_journal, keys, reason);
+    const files::ReadEnd end =
+        files::read_whole_file(path, longest_journal, keys, reason, files::Takes::regular_files);
     if (end == files::ReadEnd::too_long)
         reason = "longer than any session (64 MiB)";
     return end == files::ReadEnd::done;
 }
 
-bool keys_to_resume(const std::optional<std::string>& file, std::vector<std::uint8_t>& keys,
-                    std::string& problem)
+SessionSearch find_last_session(const gfx::Frontend* watched)
 {
+    SessionSearch search;
     std::string reason;
+    const std::string folder = frontends::journal_folder(reason);
+    if (folder.empty()) {
+        search.problem = "no earlier session to bring back (" + reason + ")";
+        return search;
+    }
+    std::string untrusted;
+    const std::vector<frontends::ListedJournal> journals =
+        frontends::list_journals_with_ends(folder, untrusted);
+    if (journals.empty() && !untrusted.empty()) {
+        search.problem = "no earlier session to bring back (" + untrusted + ")";
+        return search;
+    }
+    std::size_t looked_at = 0;
+    for (const frontends::ListedJournal& journal : journals) {
+        // An ended session with an empty table needs no replay to pass over.
+        if ((journal.end && journal.end->entries == 0) || frontends::journal_held(journal.path))
+            continue;
+        ++looked_at;
+        LastSession session{journal.path, {}, 0, journal.end && journal.end->saved};
+        if (!read_keys(journal.path, session.keys, reason)) {
+            search.unread.push_back("cannot read " + journal.path + ": " + reason);
+            continue;
+        }
+        const ReplayOutcome outcome = dry_run(session.keys, watched);
+        if (watched && watched->ending()) {
+            search.problem = "the session is ending";
+            return search;
+        }
+        session.entries = journal.end ? journal.end->entries : outcome.entries;
+        if (session.entries > 0) {
+            cut_at_end(session.keys, outcome);
+            search.found = std::move(session);
+            return search;
+        }
+    }
+    if (looked_at > 0 && search.unread.size() == looked_at)
+        search.problem = "none of the journals in " + folder + " could be read";
+    else
+        search.problem = "no earlier session with entries to bring back in " + folder;
+    return search;
+}
+
+bool keys_to_resume(const std::optional<std::string>& file, std::vector<std::uint8_t>& keys,
+                    std::string& problem, std::vector<std::string>& unread)
+{
+    keys.clear();
     if (file) {
+        std::string reason;
         if (!read_keys(*file, keys, reason)) {
             problem = "cannot read " + *file + ": " + reason;
             return false;
         }
-        const std::optional<ReplayOutcome> outcome = dry_run(keys);
-        if (!outcome) {
-            problem = "cannot replay " + *file;
-            return false;
-        }
-        cut_at_end(keys, *outcome);
+        cut_at_end(keys, dry_run(keys));
         return true;
     }
-    const std::string folder = frontends::journal_folder(reason);
-    if (folder.empty()) {
-        problem = "no earlier session to bring back (" + reason + ")";
+    SessionSearch search = find_last_session();
+    unread = std::move(search.unread);
+    if (!search.found) {
+        problem = search.problem;
         return false;
     }
-    for (const std::string& journal : frontends::list_journals(folder)) {
-        if (frontends::journal_held(journal) || !read_keys(journal, keys, reason))
-            continue;
-        const std::optional<ReplayOutcome> outcome = dry_run(keys);
-        if (outcome && outcome->entries > 0) {
-            cut_at_end(keys, *outcome);
-            return true;
-        }
-    }
-    keys.clear();
-    problem = "no earlier session with entries to bring back in " + folder;
-    return false;
+    keys = std::move(search.found->keys);
+    return true;
 }
 
-std::unique_ptr<gfx::Frontend> with_journal(std::unique_ptr<gfx::Frontend> window,
-                                            std::span<const std::uint8_t> first_keys)
+std::unique_ptr<frontends::Journal> with_journal(std::unique_ptr<gfx::Frontend> window,
+                                                 std::span<const std::uint8_t> first_keys)
 {
     std::unique_ptr<frontends::Journal> journal = frontends::keep_journal(std::move(window));
     journal->begin_with(first_keys);

@@ -13,21 +13,25 @@ namespace files {
 namespace {
 
 template <typename Bytes>
-ReadEnd read_all(const std::string& path, std::size_t limit, Bytes& bytes, std::string& reason)
+ReadEnd read_all(const std::string& path, std::size_t limit, Bytes& bytes, std::string& reason,
+                 Takes takes)
 {
     bytes.clear();
     return read_file_in_pieces(
         path, limit, [&](std::string_view piece) { bytes.insert(bytes.end(), piece.begin(), piece.end()); },
-        reason);
+        reason, takes);
 }
 
 }  // namespace
 
 // One loop for every reader: reads in 64 KiB steps, again after a signal.
 ReadEnd read_file_in_pieces(const std::string& path, std::size_t limit,
-                            const std::function<void(std::string_view)>& take, std::string& reason)
+                            const std::function<void(std::string_view)>& take, std::string& reason,
+                            Takes takes)
 {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without waiting for a writer, when only a regular file will be read.
+    const int wait = takes == Takes::regular_files ? O_NONBLOCK : 0;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | wait);
     if (fd < 0) {
         reason = std::strerror(errno);
         return ReadEnd::failed;
@@ -36,6 +40,10 @@ ReadEnd read_file_in_pieces(const std::string& path, std::size_t limit,
     struct stat info {};
     if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
         reason = std::strerror(EISDIR);
+        return ReadEnd::failed;
+    }
+    if (takes == Takes::regular_files && !S_ISREG(info.st_mode)) {
+        reason = "not a regular file";
         return ReadEnd::failed;
     }
     char buffer[1 << 16];
@@ -58,15 +66,15 @@ ReadEnd read_file_in_pieces(const std::string& path, std::size_t limit,
 }
 
 ReadEnd read_whole_file(const std::string& path, std::size_t limit, std::string& bytes,
-                        std::string& reason)
+                        std::string& reason, Takes takes)
 {
-    return read_all(path, limit, bytes, reason);
+    return read_all(path, limit, bytes, reason, takes);
 }
 
 ReadEnd read_whole_file(const std::string& path, std::size_t limit, std::vector<std::uint8_t>& bytes,
-                        std::string& reason)
+                        std::string& reason, Takes takes)
 {
-    return read_all(path, limit, bytes, reason);
+    return read_all(path, limit, bytes, reason, takes);
 }
 
 }  // namespace files

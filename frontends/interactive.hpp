@@ -13,6 +13,9 @@ namespace frontends {
 // What the command line says about the window.
 struct WindowOptions {
     bool whole_multiples = false;  // --scale=integer: the picture grows by whole multiples only
+    // The accessible tree for screen readers: when the desktop's
+    // accessibility is on, or as --accessible and --no-accessible say.
+    enum class Accessible { desktop, on, off } accessible = Accessible::desktop;
 };
 
 // Opens it: on a real display for the window. On failure returns nothing and

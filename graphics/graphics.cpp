@@ -146,6 +146,24 @@ ClosegraphHook::ClosegraphHook(std::function<void(const Surface&)> hook)
 }
 ClosegraphHook::~ClosegraphHook() { closegraph_hook = std::move(previous_); }
 
+GraphicsPutAside::GraphicsPutAside()
+    : screen_(std::make_unique<Surface>(the_screen)),
+      state_(std::exchange(state, DrawingState{})),
+      hook_(std::exchange(closegraph_hook, nullptr))
+{
+    the_screen.clear();
+}
+
+GraphicsPutAside::~GraphicsPutAside()
+{
+    the_screen = *screen_;
+    // Its version goes on from the one put aside: a front end that showed
+    // the picture then presents it again, to the same pixels.
+    the_screen.pixels_for_writing();
+    state = state_;
+    closegraph_hook = std::move(hook_);
+}
+
 void print_graphics_not_initialized()
 {
     std::fputs("\nGraphics Error: Graphics not initialized (use 'initgraph')\n\n", stdout);

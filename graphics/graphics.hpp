@@ -11,6 +11,7 @@
 #include "graphics/surface.hpp"
 
 #include <functional>
+#include <memory>
 
 // Starts graphics on the 640 x 480, 16-colour screen: viewport the whole screen
 // with clipping, colour 15, standard palette, solid 1-pixel lines, current
@@ -75,6 +76,23 @@ public:
 
 private:
     std::function<void(const Surface&)> previous_;
+};
+
+// What the drawing calls keep, the screen, the drawing state and the
+// closegraph hook, put aside while this lives (graphics closed, no hook) and
+// back as they were after: so that the program can be run on other keys in
+// between (a dry run of an earlier session's) without a trace on this one.
+class GraphicsPutAside {
+public:
+    GraphicsPutAside();
+    ~GraphicsPutAside();
+    GraphicsPutAside(const GraphicsPutAside&) = delete;
+    GraphicsPutAside& operator=(const GraphicsPutAside&) = delete;
+
+private:
+    std::unique_ptr<Surface> screen_;  // 300 KB: not on the stack
+    DrawingState state_;
+    std::function<void(const Surface&)> hook_;
 };
 
 // The classic message of a graphics start that failed, on standard output.

@@ -12,6 +12,15 @@ IdleWork* idle_work = nullptr;
 void attach_frontend(Frontend* frontend) { current = frontend; }
 Frontend* attached_frontend() { return current; }
 
+void end_at_once()
+{
+    static bool ended = false;
+    if (current && !ended) {
+        ended = true;
+        current->end_at_once();
+    }
+}
+
 void set_idle_work(IdleWork* work) { idle_work = work; }
 void run_idle_work()
 {

@@ -23,6 +23,23 @@
 // - replaying says whether the keys now delivered are an earlier session's,
 //   given again to bring it back: the program's saves then write nothing (a
 //   save replayed must not overwrite today's file).
+// - quiet says whether the program's messages stay off standard error now:
+//   while a session's keys are run again (a dry run, a replay) they were
+//   said already, in the session that typed them.
+// - present shows `screen` now, without waiting for a key (a front end with
+//   no picture does nothing): before work that would keep the first frame
+//   waiting, or under a note that work takes a while.
+// - ending says, without waiting, whether the user asked the session to end
+//   (a signal): work of many keys stops at the next one.
+// - offer_bring_back shows `text` (empty: the offer is withdrawn) as the
+//   front end's message, offering an earlier session back; while the offer
+//   stands, the front end's own key for it (the window's Ctrl+R) makes
+//   wait_key throw BringBackAsked instead of giving a key. The offer goes
+//   with the next key given.
+// - end_at_once comes when the front end must end the process now, without
+//   returning (its display went away): each wrapper does the ending work
+//   that needs no display, quickly, taking no lock another thread may hold,
+//   and passes it on.
 // - A front end that blocks for the user's next key calls run_idle_work()
 //   first, after presenting: what a wrapper leaves for when nobody waits on
 //   it (the journal's sync to the disk) then never stands between a key and
@@ -51,11 +68,26 @@ public:
     virtual void show_unsaved(bool /*unsaved*/) {}
     virtual void show_saved(std::string_view /*file*/) {}
     virtual bool replaying() const { return false; }
+    virtual bool quiet() const { return false; }
+    virtual void present(const Surface& /*screen*/) {}
+    virtual bool ending() const { return false; }
+    virtual void offer_bring_back(std::string_view /*text*/) {}
+    virtual void end_at_once() {}
 };
 
 // Thrown by getch when the attached front end has no more keys (the key
 // script ended, the window was closed), or none is attached.
 struct InputClosed {};
+
+// Thrown by wait_key when the user took the offer of an earlier session
+// (offer_bring_back) instead of typing a key. It goes up through the
+// wrappers, none of which has taken a key, to the one that made the offer.
+struct BringBackAsked {};
+
+// The attached front end's end_at_once, once per process, when one is
+// attached: for a front end that ends the process from deep inside its own
+// calls (Xlib's handler of a lost display).
+void end_at_once();
 
 // The front end getch and the messages go to; nothing is owned. With none
 // attached, getch throws InputClosed.

@@ -10,6 +10,11 @@ namespace gfx {
 
 void show_message(std::string_view text, std::string_view reason)
 {
+    Frontend* frontend = attached_frontend();
+    if (frontend && frontend->quiet()) {
+        frontend->show_message(text, reason);
+        return;
+    }
     // One write of the line, with nothing allocated (and not fprintf: the web
     // page would take the C library's whole printf with it).
     char line[512];
@@ -21,7 +26,7 @@ void show_message(std::string_view text, std::string_view reason)
         std::fwrite(text.data(), 1, text.size(), stderr);
         std::fputc('\n', stderr);
     }
-    if (Frontend* frontend = attached_frontend())
+    if (frontend)
         frontend->show_message(text, reason);
 }
 

@@ -13,9 +13,11 @@
 
 namespace gfx {
 
-// Tells the user something: `text` alone as one line on standard error, and
-// the front end, which shows it with `reason` in parentheses after it when one
-// is given ("Cannot open output file. (Read-only file system)").
+// Tells the user something: `text` alone as one line on standard error
+// (unless the front end is quiet: keys given again, whose messages were said
+// when they were typed), and the front end, which shows it with `reason` in
+// parentheses after it when one is given ("Cannot open output file.
+// (Read-only file system)").
 void show_message(std::string_view text, std::string_view reason = {});
 
 // The prompt now asked on the entry line ("Enter num:"); empty once answered.

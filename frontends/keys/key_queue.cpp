@@ -70,10 +70,19 @@ std::optional<KeyQueue::Next> KeyQueue::pop()
     }
 }
 
+void KeyQueue::table_shown(std::span<const gfx::RowText> rows)
+{
+    entries_ = rows.size();
+    // Until its message is given, the paste's entries are what it typed.
+    if (!paste_told_ && !paste_.into_prompt)
+        paste_.count_cuts(rows, paste_first_row_);
+}
+
 // Decided now, as the program stands: a prompt waiting, so many entries.
 void KeyQueue::take_paste()
 {
     paste_ = type_paste(pastes_.front(), prompt_waiting_, entries_, typed_);
+    paste_first_row_ = entries_;
     pastes_.erase(pastes_.begin());
     pasted_at_ = 0;
     paste_told_ = false;

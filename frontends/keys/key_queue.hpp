@@ -24,6 +24,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -75,8 +76,9 @@ public:
     // Whether a prompt waits for a line (the program said so).
     void prompt_shown(bool waiting) { prompt_waiting_ = waiting; }
     bool prompt_waiting() const { return prompt_waiting_; }
-    // How many entries the table holds (the program showed its rows).
-    void table_shown(std::size_t entries) { entries_ = entries; }
+    // The table's rows, as the program showed them: how many entries it
+    // holds, and what a paste's entries kept of their fields.
+    void table_shown(std::span<const gfx::RowText> rows);
     // How many characters the prompt's line holds (the program showed it).
     void typed_shown(std::size_t characters) { typed_ = characters; }
 
@@ -104,6 +106,7 @@ private:
     // vector: std::deque would cost the page 2 KB).
     std::vector<ReadText> pastes_;
     PasteOutcome paste_;              // the latest paste taken, its codes being read
+    std::size_t paste_first_row_ = 0; // the table's row of its first entry
     std::size_t pasted_at_ = 0;
     bool paste_told_ = true;          // its message was given
     std::string message_;

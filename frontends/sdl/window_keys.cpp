@@ -166,6 +166,17 @@ EventKeys WindowKeys::key_down(const SDL_KeyboardEvent& key)
             return out;
         }
     }
+    // Ctrl+R is the window's, whether or not it offers a session (the
+    // program ignores its code anyway), in any layout as the clipboard's.
+    if ((mod_ & KMOD_CTRL) && !(mod_ & (KMOD_SHIFT | KMOD_ALT))) {
+        const char letter = sym >= SDLK_a && sym <= SDLK_z ? static_cast<char>(sym)
+                                                            : place_letter(key.keysym.scancode);
+        if (letter == 'r') {
+            if (!key.repeat)
+                out.action = WindowAction::bring_back;
+            return out;
+        }
+    }
     if (sym == SDLK_INSERT && (mod_ & KMOD_SHIFT) && !(mod_ & (KMOD_CTRL | KMOD_ALT))) {
         if (!key.repeat)
             out.action = WindowAction::paste_clipboard;

@@ -21,6 +21,7 @@ enum class WindowAction : std::uint8_t {
     copy_table,         // Ctrl+Shift+C: the table to the clipboard
     paste_clipboard,    // Ctrl+Shift+V, Shift+Insert
     paste_selection,    // a middle click: the primary selection
+    bring_back,         // Ctrl+R: the last session, while the window offers it
 };
 
 // At most one code per character of a text event.

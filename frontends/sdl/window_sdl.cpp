@@ -9,6 +9,7 @@
 #include "frontends/keys/key_codes.hpp"
 #include "frontends/keys/key_queue.hpp"
 #include "frontends/png_file.hpp"
+#include "frontends/sdl/window_accessible.hpp"
 #include "frontends/sdl/window_canvas.hpp"
 #include "frontends/sdl/window_fit.hpp"
 #include "frontends/sdl/window_keys.hpp"
@@ -21,10 +22,12 @@
 #include "frontends/text/text_form.hpp"
 
 #include <SDL.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -46,7 +49,7 @@ constexpr std::size_t max_changed_rects = 32;
 
 class SdlWindow final : public gfx::Frontend {
 public:
-    explicit SdlWindow(ScaleMode mode) : mode_(mode) {}
+    SdlWindow(ScaleMode mode, AccessibleMode accessible) : mode_(mode), accessible_(accessible) {}
     ~SdlWindow() override;
     SdlWindow(const SdlWindow&) = delete;
     SdlWindow& operator=(const SdlWindow&) = delete;
@@ -57,20 +60,32 @@ public:
     {
         show_in_window(text, reason);
     }
-    void show_prompt(std::string_view prompt) override { pending_.prompt_shown(!prompt.empty()); }
+    void show_prompt(std::string_view prompt) override
+    {
+        pending_.prompt_shown(!prompt.empty());
+        accessible_.prompt(prompt);
+    }
     void show_unsaved(bool unsaved) override;
-    void show_typed(std::string_view line) override { pending_.typed_shown(line.size()); }
+    void show_typed(std::string_view line) override
+    {
+        pending_.typed_shown(line.size());
+        accessible_.typed(line);
+    }
     void show_table(std::span<const gfx::RowText> rows) override
     {
-        pending_.table_shown(rows.size());
+        pending_.table_shown(rows);
         table_.keep(rows);
+        accessible_.table(rows);
     }
+    void show_saved(std::string_view file) override;
+    void present(const gfx::Surface& screen) override;
+    bool ending() const override { return signals_.arrived(); }
+    void offer_bring_back(std::string_view text) override;
 
 private:
     void fit_frame_on_desktop(const SDL_Rect& area);
     void handle(const SDL_Event& event);
     void close_requested();
-    void present(const gfx::Surface& screen);
     void lay_out(const CanvasPixels& canvas);
     void draw_picture_rows(const CanvasPixels& canvas, int first, int last);
     void fill_black(const CanvasPixels& canvas, const SDL_Rect& rect);
@@ -83,6 +98,7 @@ private:
     void show_in_window(std::string_view text, std::string_view reason);
     void clear_message();
     void update_title();
+    void accessible_failed(const std::string& failure);
 
     SDL_Window* window_ = nullptr;
     std::unique_ptr<WindowCanvas> canvas_;
@@ -94,6 +110,8 @@ private:
     ScaleMode mode_;
     bool closed_ = false;
     bool unsaved_ = false;  // the table differs from what this session last saved
+    bool offering_ = false;      // an earlier session is offered, Ctrl+R takes it
+    bool bring_back_ = false;    // ... and Ctrl+R was pressed
 
     // What the window shows: the screen's colour numbers as last drawn, with
     // the message band over the top rows when it stands there.
@@ -124,6 +142,9 @@ private:
     std::array<char, 256 + 32> title_{};
     SDL_Rect windowed_{0, 0, gfx::screen_width, gfx::screen_height};  // before fullscreen
     bool covering_display_ = false;  // fullscreen without a window manager
+
+    // For screen readers; last, so that it ends first.
+    WindowAccessible accessible_;
 };
 
 SdlWindow::~SdlWindow()
@@ -235,9 +256,21 @@ std::optional<std::uint8_t> SdlWindow::wait_key(const gfx::Surface& screen)
                 continue;
             }
             clear_message();
+            offering_ = bring_back_ = false;  // the offer goes with the first key
             return next->value;
         }
+        if (bring_back_) {
+            // No key is given: the wrapper that offered it gives the keys.
+            bring_back_ = offering_ = false;
+            clear_message();
+            throw gfx::BringBackAsked{};
+        }
         present(screen);
+        {
+            std::string failure;
+            accessible_.frame_shown(window_, failure);
+            accessible_failed(failure);
+        }
         gfx::run_idle_work();
         SDL_Event event;
         if (!SDL_WaitEvent(&event)) {
@@ -258,6 +291,11 @@ void SdlWindow::handle(const SDL_Event& event)
     if (signals_.told(event)) {  // SIGINT, SIGTERM or SIGHUP: never asks
         closed_ = true;
         return;
+    }
+    {
+        std::string failure;
+        accessible_.event_seen(event, window_, failure);
+        accessible_failed(failure);
     }
     switch (event.type) {
     case SDL_QUIT:  // the display's connection broke, or the desktop asks all to end
@@ -323,6 +361,9 @@ void SdlWindow::handle(const SDL_Event& event)
     case WindowAction::paste_selection:
         paste(X11Clipboard::Selection::primary);
         break;
+    case WindowAction::bring_back:
+        bring_back_ = offering_;
+        break;
     case WindowAction::none:
         break;
     }
@@ -349,7 +390,40 @@ void SdlWindow::show_unsaved(bool unsaved)
     if (unsaved == unsaved_)
         return;
     unsaved_ = unsaved;
+    accessible_.unsaved(unsaved);
     update_title();
+}
+
+void SdlWindow::offer_bring_back(std::string_view text)
+{
+    offering_ = !text.empty();
+    bring_back_ = false;
+    if (offering_)
+        show_in_window(text, {});
+    else
+        clear_message();
+}
+
+// Where the file went, the folder with ~ for HOME: S shows nothing on the
+// screen, and a user started from the desktop's menu learns nothing else.
+void SdlWindow::show_saved(std::string_view file)
+{
+    char folder[4096];
+    if (!getcwd(folder, sizeof folder))
+        return;
+    std::string_view where = folder;
+    const char* home = std::getenv("HOME");
+    std::string_view home_folder = home ? home : "";
+    while (home_folder.size() > 1 && home_folder.back() == '/')
+        home_folder.remove_suffix(1);
+    std::string line = "Saved " + std::string(file) + " in ";
+    if (!home_folder.empty() && home_folder != "/" && where.substr(0, home_folder.size()) == home_folder &&
+        (where.size() == home_folder.size() || where[home_folder.size()] == '/')) {
+        line += "~";
+        where.remove_prefix(home_folder.size());
+    }
+    line += where;
+    show_in_window(line, {});
 }
 
 void SdlWindow::present(const gfx::Surface& screen)
@@ -436,6 +510,7 @@ void SdlWindow::lay_out(const CanvasPixels& canvas)
     shown_valid_ = false;
     border_band_shown_ = false;
     layout_stale_ = false;
+    accessible_.picture(window_, picture_, canvas.width);
 }
 
 // Screen rows [first, last] as they stand in shown_.
@@ -580,6 +655,7 @@ void SdlWindow::show_in_window(std::string_view text, std::string_view reason)
     message_on_ = true;
     message_stale_ = true;
     close_asked_ = false;
+    accessible_.message(line.data());
     update_title();
 }
 
@@ -590,6 +666,7 @@ void SdlWindow::clear_message()
     message_on_ = false;
     message_stale_ = true;
     close_asked_ = false;
+    accessible_.message({});
     update_title();
 }
 
@@ -609,12 +686,24 @@ void SdlWindow::update_title()
     SDL_SetWindowTitle(window_, title_.data());
 }
 
+// Said in the window, as its other notes; the window goes on without it.
+void SdlWindow::accessible_failed(const std::string& failure)
+{
+    if (!failure.empty())
+        show_in_window("No screen reader view", failure);
+}
+
 }  // namespace
 
 std::unique_ptr<gfx::Frontend> open_sdl_window(const WindowOptions& options, std::string& reason)
 {
-    auto window = std::make_unique<SdlWindow>(options.whole_multiples ? ScaleMode::integer
-                                                                      : ScaleMode::fit);
+    const AccessibleMode accessible = options.accessible == WindowOptions::Accessible::on
+                                          ? AccessibleMode::on
+                                      : options.accessible == WindowOptions::Accessible::off
+                                          ? AccessibleMode::off
+                                          : AccessibleMode::desktop;
+    auto window = std::make_unique<SdlWindow>(
+        options.whole_multiples ? ScaleMode::integer : ScaleMode::fit, accessible);
     if (!window->open(reason))
         return nullptr;
     return window;

@@ -104,6 +104,7 @@ void EndingSignals::relay()
             continue;
         if (got != 1)
             return;
+        arrived_.store(true, std::memory_order_relaxed);
         SDL_Event event{};
         event.type = event_type_;
         event.user.code = number;

@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <csignal>
 #include <string>
 #include <thread>
@@ -35,12 +36,17 @@ public:
     // Whether `event` tells that one of them came.
     bool told(const SDL_Event& event) const { return event_type_ != 0 && event.type == event_type_; }
 
+    // Whether one came, without waiting for its event: for work of many
+    // keys on the program's thread (a replay), which looks at every key.
+    bool arrived() const { return arrived_.load(std::memory_order_relaxed); }
+
 private:
     void relay();  // the thread's: signals read from the pipe, pushed as events
 
     static constexpr int count = 3;  // SIGINT, SIGTERM, SIGHUP
     bool taken_[count] = {};
     Uint32 event_type_ = 0;
+    std::atomic<bool> arrived_{false};
     int pipe_[2] = {-1, -1};
     std::thread relay_;
 };

@@ -1,5 +1,7 @@
 #include "frontends/sdl/window_system.hpp"
 
+#include "seam/frontend.hpp"
+
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <dlfcn.h>
@@ -164,6 +166,7 @@ bool window_was_destroyed(const SDL_Event& event) { return says_destroyed(event)
 
 void window_destroyed()
 {
+    gfx::end_at_once();
     std::fputs("catalogue: the window was closed by the display\n", stderr);
     std::fflush(stdout);
     std::exit(3);
@@ -184,6 +187,10 @@ std::string no_display_reason(const char* sdl_error)
 
 void display_closed()
 {
+    // What the end needs no display for (the journal's sync, --export, the
+    // screenshot of the program's own picture) first: nothing of it talks
+    // to the display.
+    gfx::end_at_once();
     std::fputs("catalogue: the display closed\n", stderr);
     std::fflush(stdout);
     // No exit handlers: from inside Xlib, nothing may talk to the display again.

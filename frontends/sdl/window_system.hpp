@@ -51,6 +51,7 @@ void ride_out_x_request_errors();
 // told on native Wayland; on X11 the end came before.
 bool display_was_lost(SDL_Window* window);
 
+// The ending work that needs no display (gfx::end_at_once), then
 // "catalogue: the display closed" on standard error; exit status 3.
 [[noreturn]] void display_closed();
 
@@ -61,6 +62,7 @@ bool display_was_lost(SDL_Window* window);
 void hear_of_destruction(SDL_Window* window);
 bool window_was_destroyed(const SDL_Event& event);
 
+// The ending work that needs no display (gfx::end_at_once), then
 // "catalogue: the window was closed by the display" on standard error; exit
 // status 3. Without the window nothing can be typed or shown any more.
 [[noreturn]] void window_destroyed();

@@ -1,5 +1,6 @@
 #include "frontends/text/paste.hpp"
 
+#include "frontends/text/text_form.hpp"
 #include "frontends/text/unicode_text.hpp"
 
 namespace frontends {
@@ -28,6 +29,9 @@ PasteOutcome type_paste(const ReadText& text, bool prompt_waiting, std::size_t e
                         std::size_t typed)
 {
     PasteOutcome out;
+    if (text.encoding_recognised)
+        out.read_as = std::string(encoding_name(text.encoding));
+    out.heading_skipped = text.heading_skipped && !prompt_waiting;
     if (prompt_waiting) {
         out.into_prompt = true;
         const std::string line = nfc(text.first_line);
@@ -46,8 +50,10 @@ PasteOutcome type_paste(const ReadText& text, bool prompt_waiting, std::size_t e
         out.codes.push_back('n');
         // A line longer than the entry takes would be read and dropped past
         // its end: those characters are not typed at all.
-        for (const std::string& field : row) {
-            out.codes += to_cp866(nfc(field), line_capacity, out.replaced);
+        std::array<std::string, 6>& typed = out.typed.emplace_back();
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            typed[i] = to_cp866(nfc(row[i]), line_capacity, out.replaced);
+            out.codes += typed[i];
             out.codes.push_back(enter);
         }
         ++out.entries;
@@ -62,6 +68,27 @@ PasteOutcome type_paste(std::string_view bytes, bool prompt_waiting, std::size_t
     return type_paste(read_text(bytes), prompt_waiting, entries, typed);
 }
 
+void PasteOutcome::count_cuts(std::span<const gfx::RowText> rows, std::size_t first_row)
+{
+    fields_cut = 0;
+    for (std::size_t i = 0; i < typed.size() && first_row + i < rows.size(); ++i) {
+        const gfx::RowText& stored = rows[first_row + i];
+        for (std::size_t f = 0; f < typed[i].size(); ++f) {
+            if (stored.fields[f].size() >= typed[i][f].size())
+                continue;
+            if (fields_cut++ == 0) {
+                std::string was, kept;
+                for (const char c : typed[i][f])
+                    append_cp866_as_utf8(static_cast<std::uint8_t>(c), was);
+                for (const char c : stored.fields[f])
+                    append_cp866_as_utf8(static_cast<std::uint8_t>(c), kept);
+                first_cut = "row " + std::to_string(i + 1) + ", " + std::string(heading_fields[f]) + " \"" +
+                            was + "\" to \"" + kept + "\"";
+            }
+        }
+    }
+}
+
 std::string PasteOutcome::changes() const
 {
     std::string out;
@@ -70,8 +97,14 @@ std::string PasteOutcome::changes() const
             out += "; ";
         out += part;
     };
+    if (!read_as.empty())
+        add("read as " + read_as);
+    if (heading_skipped)
+        add("heading line skipped");
     if (replaced > 0)
         add(counted(replaced, "character", "characters") + " not in code page 866 became ?");
+    if (fields_cut > 0)
+        add(counted(fields_cut, "field", "fields") + " cut to fit (" + first_cut + ")");
     if (rows_left_out > 0)
         add(counted(rows_left_out, "row", "rows") + " left out: the table is full");
     if (characters_left_out > 0)
@@ -82,9 +115,12 @@ std::string PasteOutcome::changes() const
 
 std::string PasteOutcome::losses() const
 {
-    if (rows_left_out == 0)
-        return "";
-    return "left " + counted(rows_left_out, "row", "rows") + " out";
+    std::string out;
+    if (rows_left_out > 0)
+        out = "left " + counted(rows_left_out, "row", "rows") + " out";
+    if (fields_cut > 0)
+        out += (out.empty() ? "cut " : " and cut ") + counted(fields_cut, "field", "fields");
+    return out;
 }
 
 std::string PasteOutcome::message() const

@@ -2,6 +2,7 @@
 
 #include "frontends/text/unicode_text.hpp"
 
+#include <algorithm>
 #include <utility>
 
 namespace frontends {
@@ -64,14 +65,18 @@ void TextDecoder::decode(std::string_view bytes)
     while (at < end) {
         const unsigned char byte = *at;
         if (!chosen_) {
-            pending_[pending_count_++] = byte;
-            if (pending_count_ == sizeof pending_)
+            // Held until there is enough to recognise the encoding by; a
+            // byte-order mark decides at once.
+            const std::size_t taken =
+                std::min(static_cast<std::size_t>(end - at), recognition_bytes - start_.size());
+            start_.append(reinterpret_cast<const char*>(at), taken);
+            at += taken;
+            if (start_.size() == recognition_bytes || (start_.size() >= 4 && byte_order_mark(start_)))
                 choose();
-            ++at;
             continue;
         }
         // Most of any text: UTF-8's whole characters, read where they stand.
-        if (encoding_ == TextEncoding::utf8 && pending_count_ == 0) {
+        if (encoding_ == Encoding::utf8 && pending_count_ == 0) {
             if (byte < 0x80) {
                 sink_.character(byte);
                 ++at;
@@ -99,7 +104,7 @@ void TextDecoder::finish()
     if (high_surrogate_ != 0)
         sink_.character(replacement);
     high_surrogate_ = 0;
-    if (encoding_ == TextEncoding::utf8) {
+    if (encoding_ == Encoding::utf8) {
         for (std::size_t i = 0; i < pending_count_; ++i)
             sink_.character(replacement);
     } else if (pending_count_ > 0) {
@@ -108,43 +113,46 @@ void TextDecoder::finish()
     pending_count_ = 0;
 }
 
-// UTF-32's marks before UTF-16's: FF FE 00 00 is no UTF-16 text, which
-// would begin with NUL.
+// The mark first (the longest that matches, UTF-32's before UTF-16's), then
+// what was given, else what the first bytes read as; the held bytes are then
+// decoded as any others.
 void TextDecoder::choose()
 {
-    const unsigned char* b = pending_;
-    const std::size_t n = pending_count_;
-    const bool ff_fe = n >= 2 && b[0] == 0xFF && b[1] == 0xFE;
-    const bool fe_ff = n >= 2 && b[0] == 0xFE && b[1] == 0xFF;
-    std::size_t skip = 0;
-    if (n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
-        skip = 3;
-    } else if (ff_fe && n == 4 && b[2] == 0 && b[3] == 0) {
-        encoding_ = TextEncoding::utf32le;
-        skip = 4;
-    } else if (n == 4 && b[0] == 0 && b[1] == 0 && b[2] == 0xFE && b[3] == 0xFF) {
-        encoding_ = TextEncoding::utf32be;
-        skip = 4;
-    } else if (ff_fe || fe_ff) {
-        encoding_ = ff_fe ? TextEncoding::utf16le : TextEncoding::utf16be;
-        skip = 2;
-    }
     chosen_ = true;
-    unsigned char rest[sizeof pending_];
-    const std::size_t count = n - skip;
-    for (std::size_t i = 0; i < count; ++i)
-        rest[i] = pending_[skip + i];
-    pending_count_ = 0;
-    for (std::size_t i = 0; i < count; ++i)
-        take(rest[i]);
+    std::string held = std::move(start_);
+    start_ = std::string();
+    std::size_t skip = 0;
+    const std::optional<ByteOrderMark> mark = byte_order_mark(held);
+    if (given_) {
+        encoding_ = *given_;
+        if (mark && mark->encoding == *given_)
+            skip = mark->length;
+    } else if (mark) {
+        encoding_ = mark->encoding;
+        skip = mark->length;
+    } else {
+        encoding_ = recognise_encoding(held);
+        recognised_ = encoding_ != Encoding::utf8;
+    }
+    decode(std::string_view(held).substr(skip));
 }
 
 void TextDecoder::take(unsigned char byte)
 {
+    switch (encoding_) {
+    case Encoding::cp1251:
+    case Encoding::koi8r:
+    case Encoding::cp866:
+    case Encoding::cp1252:
+        sink_.character(code_page_char(encoding_, byte));
+        return;
+    default:
+        break;
+    }
     pending_[pending_count_++] = byte;
-    if (encoding_ == TextEncoding::utf8)
+    if (encoding_ == Encoding::utf8)
         take_utf8();
-    else if (pending_count_ == (encoding_ == TextEncoding::utf16le || encoding_ == TextEncoding::utf16be ? 2u : 4u))
+    else if (pending_count_ == (encoding_ == Encoding::utf16le || encoding_ == Encoding::utf16be ? 2u : 4u))
         take_unit();
 }
 
@@ -176,15 +184,15 @@ void TextDecoder::take_unit()
     pending_count_ = 0;
     char32_t unit = 0;
     switch (encoding_) {
-    case TextEncoding::utf16le: unit = char32_t(b[1]) << 8 | b[0]; break;
-    case TextEncoding::utf16be: unit = char32_t(b[0]) << 8 | b[1]; break;
-    case TextEncoding::utf32le:
+    case Encoding::utf16le: unit = char32_t(b[1]) << 8 | b[0]; break;
+    case Encoding::utf16be: unit = char32_t(b[0]) << 8 | b[1]; break;
+    case Encoding::utf32le:
         unit = char32_t(b[3]) << 24 | char32_t(b[2]) << 16 | char32_t(b[1]) << 8 | b[0];
         break;
-    case TextEncoding::utf32be:
+    case Encoding::utf32be:
         unit = char32_t(b[0]) << 24 | char32_t(b[1]) << 16 | char32_t(b[2]) << 8 | b[3];
         break;
-    case TextEncoding::utf8: return;
+    default: return;
     }
     const bool high = unit >= 0xD800 && unit < 0xDC00, low = unit >= 0xDC00 && unit < 0xE000;
     if (high_surrogate_ != 0) {
@@ -196,7 +204,7 @@ void TextDecoder::take_unit()
         sink_.character(replacement);
         high_surrogate_ = 0;
     }
-    const bool utf16 = encoding_ == TextEncoding::utf16le || encoding_ == TextEncoding::utf16be;
+    const bool utf16 = encoding_ == Encoding::utf16le || encoding_ == Encoding::utf16be;
     if (high && utf16)
         high_surrogate_ = unit;
     else
@@ -218,7 +226,7 @@ bool TextCleaner::keep(char32_t& c)
     return c == '\t' || c == '\n' || !is_control(c);
 }
 
-std::string clean_utf8(std::string_view bytes)
+std::string clean_utf8(std::string_view bytes, std::optional<Encoding> given)
 {
     struct Cleaned final : TextDecoder::Sink {
         void character(char32_t c) override
@@ -229,7 +237,7 @@ std::string clean_utf8(std::string_view bytes)
         TextCleaner cleaner;
         std::string text;
     } cleaned;
-    TextDecoder decoder(cleaned);
+    TextDecoder decoder(cleaned, given);
     decoder.decode(bytes);
     decoder.finish();
     return std::move(cleaned.text);

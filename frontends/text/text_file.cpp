@@ -5,9 +5,10 @@
 
 namespace frontends {
 
-bool read_text_file(const std::string& path, ReadText& text, std::string& reason)
+bool read_text_file(const std::string& path, ReadText& text, std::string& reason,
+                    std::optional<Encoding> given)
 {
-    TextReader reader;
+    TextReader reader(table_capacity, given);
     const files::ReadEnd end = files::read_file_in_pieces(
         path, largest_text_bytes, [&](std::string_view piece) { reader.read(piece); }, reason);
     if (end == files::ReadEnd::too_long)

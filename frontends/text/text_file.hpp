@@ -17,7 +17,9 @@ inline constexpr std::size_t largest_text_bytes = 64u << 20;
 // piece at a time, keeping only the rows that can be typed (text_rows.hpp):
 // memory stays small whatever the file's size. On failure returns false
 // with `reason` set.
-bool read_text_file(const std::string& path, ReadText& text, std::string& reason);
+// `given`: the encoding the user named, instead of the one recognised.
+bool read_text_file(const std::string& path, ReadText& text, std::string& reason,
+                    std::optional<Encoding> given = std::nullopt);
 
 // Writes `text` to `path` as screenshots are written: a regular file (or a
 // new one) replaced whole by a new file renamed over it, anything else the

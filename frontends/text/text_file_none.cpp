@@ -3,7 +3,8 @@
 
 namespace frontends {
 
-bool read_text_file(const std::string& /*path*/, ReadText& /*text*/, std::string& reason)
+bool read_text_file(const std::string& /*path*/, ReadText& /*text*/, std::string& reason,
+                    std::optional<Encoding> /*given*/)
 {
     reason = "this build reads no files";
     return false;

@@ -1,5 +1,6 @@
 #include "frontends/text/text_rows.hpp"
 
+#include "frontends/text/heading.hpp"
 #include "frontends/text/text_form.hpp"
 #include "frontends/text/unicode_text.hpp"
 
@@ -23,12 +24,24 @@ bool ascii_equal_any_case(std::string_view a, std::string_view b)
     return true;
 }
 
-bool is_heading(const TextRow& row)
+// The heading the text form itself writes: skipped without a word, so that
+// a table copied or exported comes back as it went.
+bool is_own_heading(const TextRow& row)
 {
     for (std::size_t i = 0; i < heading_fields.size(); ++i)
         if (!ascii_equal_any_case(row[i], heading_fields[i]))
             return false;
     return true;
+}
+
+// Whether the text's first row is another heading: its fields as they will
+// be typed (NFC) hold enough heading words.
+bool is_heading_row(const TextRow& row)
+{
+    std::array<std::string, 6> cells;
+    for (std::size_t i = 0; i < row.size(); ++i)
+        cells[i] = nfc(row[i]);
+    return is_heading(cells);
 }
 
 }  // namespace
@@ -90,7 +103,10 @@ char32_t TextReader::SeparatorScan::take(char32_t c)
     return 0;
 }
 
-TextReader::TextReader(std::size_t rows_kept) : rows_kept_(rows_kept) {}
+TextReader::TextReader(std::size_t rows_kept, std::optional<Encoding> given)
+    : decoder_(characters_, given), rows_kept_(rows_kept)
+{
+}
 
 void TextReader::read(std::string_view bytes) { decoder_.decode(bytes); }
 
@@ -108,6 +124,8 @@ ReadText TextReader::finish()
     }
     read_.first_line = first_line_.text();
     read_.first_line_dropped = first_line_.dropped();
+    read_.encoding = decoder_.encoding();
+    read_.encoding_recognised = decoder_.recognised();
     return std::move(read_);
 }
 
@@ -246,20 +264,25 @@ void TextReader::end_record()
 {
     for (std::size_t i = fields_; i < row_.size(); ++i)
         row_[i].clear();
-    const bool heading = first_record_ && fields_ >= row_.size() && !extra_text_ && is_heading(row_);
+    const bool own_heading = first_record_ && fields_ >= row_.size() && !extra_text_ && is_own_heading(row_);
+    const bool heading = first_record_ && !own_heading && is_heading_row(row_);
     const bool first = first_record_;
     first_record_ = false;
-    if (heading)
+    if (own_heading)
         return;
+    if (heading) {
+        read_.heading_skipped = true;
+        return;
+    }
     if (keeping_ && (!first || read_.rows.size() < rows_kept_))
         read_.rows.push_back(row_);
     else
         ++read_.rows_not_kept;
 }
 
-ReadText read_text(std::string_view bytes, std::size_t rows_kept)
+ReadText read_text(std::string_view bytes, std::size_t rows_kept, std::optional<Encoding> given)
 {
-    TextReader reader(rows_kept);
+    TextReader reader(rows_kept, given);
     reader.read(bytes);
     return reader.finish();
 }

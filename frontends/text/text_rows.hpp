@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,11 @@ struct ReadText {
     // it can matter, and how many of its characters were not kept.
     std::string first_line;
     std::size_t first_line_dropped = 0;
+    // The encoding it was read in, and whether that was recognised by its
+    // bytes (not given, nor said by a byte-order mark, nor plain UTF-8).
+    Encoding encoding = Encoding::utf8;
+    bool encoding_recognised = false;
+    bool heading_skipped = false;  // its first line was a heading
 };
 
 // A field's characters as far as they can matter once normalised: its first
@@ -61,8 +67,8 @@ private:
 // at ';' when it holds one outside quotes, else at ','. A field that starts
 // with '"' is quoted: "" in it is one '"', a separator or a line end in it
 // is kept (the line end, and any TAB, as a space) and what follows the
-// closing quote up to the separator is kept as it stands. A first row equal
-// to the heading (any case) is skipped; missing fields are empty, extra
+// closing quote up to the separator is kept as it stands. A first row that
+// is a heading (heading.hpp) is skipped; missing fields are empty, extra
 // fields are dropped, and so are empty lines. The text is cleaned first
 // (TextCleaner). The separator is chosen once the first line has ended, or
 // at the latest after its first separator_lookahead characters.
@@ -70,8 +76,10 @@ class TextReader {
 public:
     static constexpr std::size_t separator_lookahead = 1 << 18;
 
-    // `rows_kept`: how many rows to keep.
-    explicit TextReader(std::size_t rows_kept = table_capacity);
+    // `rows_kept`: how many rows to keep; `given`: the encoding the user
+    // named, instead of the one recognised.
+    explicit TextReader(std::size_t rows_kept = table_capacity,
+                        std::optional<Encoding> given = std::nullopt);
     TextReader(const TextReader&) = delete;
     TextReader& operator=(const TextReader&) = delete;
 
@@ -108,7 +116,7 @@ private:
     enum class State : std::uint8_t { record_start, field_start, unquoted, quoted, quote_in_quoted };
 
     Characters characters_{*this};
-    TextDecoder decoder_{characters_};
+    TextDecoder decoder_;
     TextCleaner cleaner_;
     std::size_t rows_kept_;
     ReadText read_;
@@ -133,6 +141,7 @@ private:
 };
 
 // The whole of `bytes` read at once.
-ReadText read_text(std::string_view bytes, std::size_t rows_kept = table_capacity);
+ReadText read_text(std::string_view bytes, std::size_t rows_kept = table_capacity,
+                   std::optional<Encoding> given = std::nullopt);
 
 }  // namespace frontends

@@ -192,7 +192,7 @@ public:
     void show_table(std::span<const gfx::RowText> rows) override
     {
         entries_ = static_cast<int>(rows.size());
-        keys_.table_shown(rows.size());
+        keys_.table_shown(rows);
         kept_table_.keep(rows);
         table_.clear();
         for (const gfx::RowText& row : rows)

@@ -40,6 +40,14 @@ Journal::~Journal()
     // fd_ closes, and with it goes the lock.
 }
 
+void Journal::end_at_once()
+{
+    // Straight to the disk: no lock, nothing but the sync itself.
+    if (fd_)
+        calls_.sync(fd_.get());
+    inner().end_at_once();
+}
+
 void Journal::begin_with(std::span<const std::uint8_t> keys)
 {
     if (!keys.empty())

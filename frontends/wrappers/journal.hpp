@@ -51,6 +51,8 @@ public:
     void begin_with(std::span<const std::uint8_t> keys);
 
     std::optional<std::uint8_t> wait_key(const gfx::Surface& screen) override;
+    // Synced now, directly: the process ends without its destructor.
+    void end_at_once() override;
 
     // The journal's file; empty before the first key or when none is kept.
     const std::string& path() const { return path_; }

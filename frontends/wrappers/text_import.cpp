@@ -42,7 +42,7 @@ void TextImport::show_typed(std::string_view line)
 
 void TextImport::show_table(std::span<const gfx::RowText> rows)
 {
-    imported_.table_shown(rows.size());
+    imported_.table_shown(rows);
     table_.keep(rows);
     inner().show_table(rows);
 }

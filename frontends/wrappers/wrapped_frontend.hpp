@@ -28,6 +28,11 @@ public:
     void show_unsaved(bool unsaved) override { inner_->show_unsaved(unsaved); }
     void show_saved(std::string_view file) override { inner_->show_saved(file); }
     bool replaying() const override { return inner_->replaying(); }
+    bool quiet() const override { return inner_->quiet(); }
+    void present(const gfx::Surface& screen) override { inner_->present(screen); }
+    bool ending() const override { return inner_->ending(); }
+    void offer_bring_back(std::string_view text) override { inner_->offer_bring_back(text); }
+    void end_at_once() override { inner_->end_at_once(); }
 
 protected:
     gfx::Frontend& inner() { return *inner_; }

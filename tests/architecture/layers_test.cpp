@@ -24,6 +24,10 @@
 // front end (script/, sdl/, web/) includes keys/, text/, the top of
 // frontends/, itself, seam/, graphics/ and files/: never wrappers/ or
 // another front end. text/ includes no keys/, wrappers/ or front end.
+// A folder inside a front end is a module it loads (sdl/accessible/): the
+// module includes its own files and what its front end may, never the rest
+// of its front end, which includes of the module only its interface,
+// NAME/NAME_module.hpp.
 // tests/ and bench/ may include anything.
 #include <gtest/gtest.h>
 
@@ -139,6 +143,27 @@ std::optional<std::string> refusal_within_front_ends(const std::string& from_sub
     return named(from_sub) + " includes " + named(to_sub);
 }
 
+// Why code of a front end or of a module inside it (`from`, its folders) may
+// not include `included` of the same front end (`to`), or nothing when it
+// may or when this rule does not decide.
+std::optional<std::string> refusal_of_module(const std::vector<std::string>& from,
+                                             const std::vector<std::string>& to,
+                                             const std::string& included)
+{
+    if (from.size() < 2 || to.size() < 2 || from[1] != to[1])
+        return std::nullopt;
+    const std::string from_module = from.size() > 2 ? from[2] : "";
+    const std::string to_module = to.size() > 2 ? to[2] : "";
+    if (from_module == to_module)
+        return std::nullopt;
+    if (!from_module.empty())
+        return "the module " + from_module + " includes its front end's own code";
+    if (fs::path(included).filename() != to_module + "_module.hpp")
+        return "the front end " + from[1] + " includes more of its module " + to_module + " than " +
+               to_module + "_module.hpp";
+    return std::nullopt;
+}
+
 // Why `file` may not include `included` (both relative to the source root),
 // or nothing when it may.
 std::optional<std::string> refusal(const std::string& file, const std::string& included)
@@ -157,9 +182,12 @@ std::optional<std::string> refusal(const std::string& file, const std::string& i
     // tree, say) is no layer's.
     if (!to_layer && !to_front_end)
         return std::nullopt;
-    if (from_front_end && to_front_end)
+    if (from_front_end && to_front_end) {
+        if (const auto why = refusal_of_module(from, to, included))
+            return why;
         return refusal_within_front_ends(from.size() > 1 ? from[1] : "", to.size() > 1 ? to[1] : "",
                                          included);
+    }
     if (from_front_end) {
         if (contains(under_front_ends, to[0]))
             return std::nullopt;
@@ -239,6 +267,17 @@ TEST(LayerRule, AllowsWhatTheDesignDrawsAndRefusesTheRest)
         {"frontends/web/web_page.cpp", "frontends/wrappers/text_import.hpp", false},
         {"frontends/sdl/window_sdl.cpp", "frontends/web/web_keys.hpp", false},
         {"frontends/script/key_script.cpp", "frontends/sdl/window_sdl.hpp", false},
+        // A front end's module: itself and what its front end may; its front
+        // end includes only its interface.
+        {"frontends/sdl/accessible/atk_tree.cpp", "frontends/sdl/accessible/atk_nodes.hpp", true},
+        {"frontends/sdl/accessible/speakable_text.cpp", "frontends/text/unicode_text.hpp", true},
+        {"frontends/sdl/accessible/accessible_texts.hpp", "seam/messages.hpp", true},
+        {"frontends/sdl/window_accessible.hpp", "frontends/sdl/accessible/accessible_module.hpp", true},
+        {"frontends/sdl/window_sdl.cpp", "frontends/sdl/accessible/atk_tree.hpp", false},
+        {"frontends/sdl/accessible/atk_view.cpp", "frontends/sdl/window_sdl.hpp", false},
+        {"frontends/sdl/accessible/atk_view.cpp", "frontends/wrappers/journal.hpp", false},
+        {"frontends/sdl/accessible/atk_view.cpp", "screen/screen.hpp", false},
+        {"frontends/web/web_page.cpp", "frontends/sdl/accessible/accessible_module.hpp", false},
         // The shared parts: keys/ builds on text/; text/ on nothing of
         // frontends/; none includes a front end or a wrapper; the interface
         // of the front ends is theirs and the loader's beside it.

@@ -37,7 +37,7 @@ public:
     void show_typed(std::string_view line) override { queue.typed_shown(line.size()); }
     void show_table(std::span<const gfx::RowText> rows) override
     {
-        queue.table_shown(rows.size());
+        queue.table_shown(rows);
         table.keep(rows);
     }
 
@@ -135,6 +135,23 @@ TEST_F(Paste, FortyRowsOntoThirtyEntriesFillTheTableAndNoMore)
     EXPECT_TRUE(keys.program_messages.empty());
     EXPECT_NE(keys.table.text().find("\nb\tPasted 4\t"), std::string::npos);
     EXPECT_EQ(keys.table.text().find("Pasted 5"), std::string::npos);
+}
+
+// What the table kept is what the program showed, counted against what the
+// paste typed, on rows after entries typed by hand (whose own long fields
+// count for nothing).
+TEST_F(Paste, FieldsTheTableKeepsShorterAreCountedWithTheFirstNamed)
+{
+    QueuedKeys keys;
+    queue_text(keys, entry({"12", "Typed by hand", "", "", "", "-18"}));
+    keys.queue.push_paste("1\tMilk\t10d\t2w\tDairy\t+4\n"
+                          "22\tCheese\t30days\t1m\tООО Ромашка-Юг\t-18\n"
+                          "3\tJam\n");
+    run(keys);
+    EXPECT_EQ(keys.table.entries(), 4u);
+    EXPECT_EQ(keys.pasted, std::vector<std::string>{
+                               "Pasted 3 entries; 4 fields cut to fit (row 2, Num \"22\" to \"2\")"});
+    EXPECT_EQ(keys.queue.last_paste().losses(), "cut 4 fields");
 }
 
 TEST_F(Paste, KeysTypedAheadOfAPasteGoFirstAndDecideWhereItGoes)

@@ -8,7 +8,12 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
+#include <string>
+#include <vector>
+#include <fstream>
+#include <thread>
 
 namespace {
 
@@ -186,6 +191,95 @@ TEST_F(TextFiles, ARecordingHoldsTheImportedRowsAsTheirKeys)
     auto run = run_catalogue({"--keys", "-", "--import", "in.tsv", "--record", "rec"}, "s", dir_.path());
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(read_file(path("rec")), "n1\rMilk\r\r\r\r\rs");
+}
+
+}  // namespace
+
+// The shop's own files: what a spreadsheet on a Russian Windows saves (code
+// page 1251, ';', a Russian heading), an older system's KOI8-R export.
+const std::string shop_files = CATALOGUE_SOURCE_DIR "/tests/catalogue/shop_files/";
+
+class ShopFiles : public TextFiles {};
+
+TEST_F(ShopFiles, EachIsReadInItsEncodingAndSaysWhich)
+{
+    const struct {
+        const char* file;
+        std::vector<std::string> options;
+        std::string exported, said;
+    } cases[] = {
+        {"excel_cp1251.csv", {},
+         std::string(heading) + "1\tМолоко\t10д\t2н\tРомашка\t+4\n2\tСыр российский\t30д\t1м\tСырзавод\t+6\n"
+             "3\tХлеб бородинский\t3д\tнет\tХлебозаво\t20\n",
+         "read as Windows-1251; heading line skipped; 1 field cut to fit (row 3, Proiz \"Хлебозавод\" to "
+         "\"Хлебозаво\")"},
+        {"old_koi8r.txt", {},
+         std::string(heading) + "4\tМасло сливочное\t20д\t1м\tВологда\t+4\n5\tКефир\t7д\t1н\tПростоква\t+4\n",
+         "read as KOI8-R; 1 field cut to fit (row 2, Proiz \"Простоквашино\" to \"Простоква\")"},
+        // Named, it is read so, and nothing is said of the encoding.
+        {"old_koi8r.txt", {"--import-encoding=koi8-r"},
+         std::string(heading) + "4\tМасло сливочное\t20д\t1м\tВологда\t+4\n5\tКефир\t7д\t1н\tПростоква\t+4\n",
+         "1 field cut to fit (row 2, Proiz \"Простоквашино\" to \"Простоква\")"},
+        // Named wrongly, it is read as the user said.
+        {"old_koi8r.txt", {"--import-encoding=CP1251"},
+         std::string(heading) + "4\tнБУМП УМЙЧПЮОПЕ\t20Д\t1Н\tчПМПЗДБ\t+4\n5\tлЕЖЙТ\t7Д\t1О\tрТПУФПЛЧБ\t+4\n",
+         "1 field cut to fit (row 2, Proiz \"рТПУФПЛЧБЫЙОП\" to \"рТПУФПЛЧБ\")"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"--keys", "-", "--import", shop_files + c.file, "--export", "out.tsv"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const auto run = run_catalogue(args, "", dir_.path());
+        ASSERT_EQ(run.status, 0) << c.file << ": " << run.err;
+        EXPECT_EQ(read_file(path("out.tsv")), c.exported) << c.file;
+        EXPECT_EQ(run.err, c.said.empty() ? "" : "catalogue: " + shop_files + c.file + ": " + c.said + "\n")
+            << c.file;
+    }
+}
+
+TEST_F(ShopFiles, AnEncodingNotKnownOrWithoutImportIsBadUsage)
+{
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--keys", "-", "--import", shop_files + "old_koi8r.txt", "--import-encoding=latin1"},
+          std::vector<std::string>{"--keys", "-", "--import-encoding=cp1251"}}) {
+        const auto run = run_catalogue(args, "", dir_.path());
+        EXPECT_EQ(run.status, 2) << args.back();
+        EXPECT_NE(run.err.find("--import-encoding"), std::string::npos) << run.err;
+    }
+}
+
+// A shop's 35 rows whose numbers from 10 on, some temperatures and some
+// producers are longer than the table's fields: each is said, with the
+// first, and the file they came from is not written over with less.
+TEST_F(ShopFiles, FieldsCutToFitAreSaidAndKeepTheirFile)
+{
+    const std::string original = read_file(shop_files + "cut_fields.tsv");
+    write("shop.tsv", original);
+    auto run = run_catalogue({"--keys", "-", "--import", "shop.tsv"}, "", dir_.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "catalogue: shop.tsv: 37 fields cut to fit (row 10, Num \"10\" to \"1\")\n");
+
+    run = run_catalogue({"--keys", "-", "--import", "shop.tsv", "--export", "shop.tsv"}, "", dir_.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("catalogue: shop.tsv not written: its import cut 37 fields\n"), std::string::npos)
+        << run.err;
+    EXPECT_EQ(read_file(path("shop.tsv")), original);
+}
+namespace {
+
+// An import from a FIFO waits for its writer and reads to its end, as cat
+// would: the rows a script writes into it later are imported whole.
+TEST_F(TextFiles, AnImportFromAFifoWaitsForItsWriter)
+{
+    ASSERT_EQ(mkfifo(path("rows").c_str(), 0600), 0);
+    std::thread writer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        std::ofstream(path("rows")) << "1\tMilk\n";
+    });
+    const auto run = run_catalogue({"--keys", "-", "--import", "rows", "--export", "out.tsv"}, "",
+                                   dir_.path());
+    writer.join();
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(read_file(path("out.tsv")), std::string(heading) + "1\tMilk\t\t\t\t\n");
 }
 
 }  // namespace

@@ -5,7 +5,8 @@
 #                         every option and key of --help is in both, and so is
 #                         the data.dat example line the program really writes
 #   docs_test.sh desktop  DESKTOP_FILE             desktop-file-validate, and the
-#                                                  entry starts the program
+#                                                  entry starts the program, its
+#                                                  action brings the last one back
 # Exits 77 (skipped) when the tool a check needs is missing.
 set -euo pipefail
 what="$1"
@@ -36,6 +37,8 @@ agree)
   help="$("$catalogue" --help)"
   # Options are listed as "  --name ..." or "  -x, --name ...".
   options="$(sed -n 's/^  \(-[a-z], \)\{0,1\}\(--[a-z-]*\).*/\2/p' <<<"$help")"
+  # and the second of a pair, "  --on, --off  ...".
+  options+=$'\n'"$(sed -n 's/^  --[a-z-]*, \(--[a-z-]*\).*/\1/p' <<<"$help")"
   short_options="$(sed -n 's/^  \(-[a-z]\), --.*/\1/p' <<<"$help")"
   [ -n "$options" ] || fail "found no options in --help"
   keys="$(sed -n '/^Keys:/,$p' <<<"$help" | sed -n 's/^  \([^ ,][^ ,]*\(, [^ ,][^ ,]*\)*\).*/\1/p' | tr -d ',' | tr ' ' '\n')"
@@ -79,6 +82,12 @@ desktop)
   done
   grep -q '^Comment=.*data\.dat.*home folder' "$entry" ||
     fail "$entry does not say that data.dat lands in the home folder"
+  # The last session comes back from the desktop's menu too.
+  grep -qx 'Actions=resume;' "$entry" || fail "$entry offers no action to bring back the last session"
+  action="$(sed -n '/^\[Desktop Action resume\]$/,/^\[/p' "$entry")"
+  grep -qx 'Name=Bring back the last session' <<<"$action" ||
+    fail "$entry's resume action is not named 'Bring back the last session'"
+  grep -qx 'Exec=catalogue --resume' <<<"$action" || fail "$entry's resume action does not run catalogue --resume"
   finish
   ;;
 

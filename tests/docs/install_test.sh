@@ -46,7 +46,8 @@ grep -qx /usr/bin/catalogue "$work/own" || fail "dpkg -L does not list /usr/bin/
 # codes), from the home folder, with its icon in the icon theme.
 entry=/usr/share/applications/catalogue.desktop
 desktop-file-validate "$entry" || fail "desktop-file-validate rejects the installed $entry"
-exec_line="$(sed -n 's/^Exec=//p' "$entry" | sed 's/ *%[fFuUick]//g')"
+# The main group's Exec, not its action's.
+exec_line="$(sed -n '/^\[Desktop Entry\]$/,/^\[Desktop Action/s/^Exec=//p' "$entry" | sed 's/ *%[fFuUick]//g')"
 icon="$(sed -n 's/^Icon=//p' "$entry")"
 for size in 16x16 48x48 256x256 scalable; do
   ls /usr/share/icons/hicolor/$size/apps/"$icon".* >/dev/null 2>&1 || fail "no $size icon '$icon' in the icon theme"

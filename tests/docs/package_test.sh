@@ -4,16 +4,17 @@
 #   package_test.sh BUILD_DIR
 # - lintian: no error, no warning, no hardening feature missing;
 # - its control fields (name, version, section, maintainer, description);
-# - its files: exactly the executable, its window module, the manual page,
+# - its files: exactly the executable, its window module and the window's
+#   accessibility module, the manual page,
 #   the desktop entry, the AppStream metainfo, the icons, the copyright file
 #   and the changelog, nothing else;
 # - the metainfo as software centres read it (appstreamcli, pedantic, no
 #   error or warning), naming the desktop entry and the icon shipped;
-# - the executable and the module hardened as hardening-check sees it
+# - the executable and the modules hardened as hardening-check sees it
 #   (its control-flow line aside: Debian 12's start files carry no CET note);
 # - the copyright file in the machine-readable form, with the licence of
 #   LICENSE and the origin of the glyphs; the changelog of this version;
-# - its Depends: one package for each shared library the executable or the
+# - its Depends: one package for each shared library the executable or a
 #   module names (each the owner of that library here), and no other;
 # - the executable in it runs and reports the package's version, and the
 #   manual page in it carries the same version; opening a window, it loads
@@ -69,10 +70,12 @@ fi
 # Files.
 multiarch="$(dpkg-architecture -qDEB_HOST_MULTIARCH)"
 module="usr/lib/$multiarch/catalogue/window_sdl.so"
+accessible_module="usr/lib/$multiarch/catalogue/accessible_atk.so"
 icon_sizes="16 24 32 48 64 128 256"
 expected_files="$({
   echo ./usr/bin/catalogue
   echo "./$module"
+  echo "./$accessible_module"
   echo ./usr/share/applications/catalogue.desktop
   echo ./usr/share/metainfo/org.example.catalogue.metainfo.xml
   echo ./usr/share/doc/catalogue/changelog.gz
@@ -90,8 +93,10 @@ if dpkg-deb -c "$deb" | awk '$2 != "root/root" { bad = 1 } END { exit !bad }'; t
 fi
 dpkg-deb -c "$deb" | awk '$6 == "./usr/bin/catalogue" && $1 != "-rwxr-xr-x" { exit 1 }' ||
   fail "usr/bin/catalogue is not mode 755"
-dpkg-deb -c "$deb" | awk -v m="./$module" '$6 == m && $1 != "-rw-r--r--" { exit 1 }' ||
-  fail "$module is not mode 644"
+for shared in "$module" "$accessible_module"; do
+  dpkg-deb -c "$deb" | awk -v m="./$shared" '$6 == m && $1 != "-rw-r--r--" { exit 1 }' ||
+    fail "$shared is not mode 644"
+done
 
 dpkg-deb -x "$deb" "$work/root"
 binary="$work/root/usr/bin/catalogue"
@@ -120,9 +125,16 @@ grep -q '<icon type="stock">catalogue</icon>' "$metainfo" ||
   fail "the metainfo's icon is not the catalogue icon"
 
 # Hardened: every check hardening-check makes passes but the control-flow
-# one, which Debian 12's C start files (without a CET note) cannot pass.
-for elf in "$work/root/usr/bin/catalogue" "$work/root/$module"; do
-  hardening="$(hardening-check --nocfprotection "$elf" 2>&1)" ||
+# one, which Debian 12's C start files (without a CET note) cannot pass. The
+# accessibility module calls no C library function _FORTIFY_SOURCE guards
+# itself: what it has of them are the copies and fills of whole objects and
+# of the standard library's strings (memcpy, memset), which go to the plain
+# functions and which hardening-check counts as unguarded, so its fortify
+# check is left out there.
+for elf in "$work/root/usr/bin/catalogue" "$work/root/$module" "$work/root/$accessible_module"; do
+  skip=(--nocfprotection)
+  [ "$elf" = "$work/root/$accessible_module" ] && skip+=(--nofortify)
+  hardening="$(hardening-check "${skip[@]}" "$elf" 2>&1)" ||
     fail "hardening-check finds $(basename "$elf") not hardened:
 $hardening"
 done
@@ -196,14 +208,14 @@ for gz in "$doc/changelog.gz" "$work/root/usr/share/man/man1/catalogue.1.gz"; do
     fail "$(basename "$gz") has a name or time stamp in its gzip header ($header)"
 done
 
-# Depends: the owners of the libraries the executable and the module name,
+# Depends: the owners of the libraries the executable and the modules name,
 # nothing more.
 needed_packages=()
 while read -r library; do
   owner="$(dpkg -S "*/$multiarch/$library" 2>/dev/null | sed -n '1s/:.*//p')"
   [ -n "$owner" ] || { fail "no package owns $library here"; continue; }
   needed_packages+=("$owner")
-done < <(readelf -d "$binary" "$work/root/$module" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort -u)
+done < <(readelf -d "$binary" "$work/root/$module" "$work/root/$accessible_module" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort -u)
 [ ${#needed_packages[@]} -gt 0 ] || fail "the executable names no shared library"
 readelf -d "$binary" | grep -q 'NEEDED.*libSDL2' && fail "the executable itself needs SDL"
 

@@ -141,7 +141,8 @@ TEST(KeyQueuePaste, DecidedWhenReadByThePromptAndTheTableThen)
     // The table filled up while the paste waited in the queue.
     KeyQueue full;
     full.push_paste("1\tA\n2\tB\n");
-    full.table_shown(34);
+    const std::vector<gfx::RowText> thirty_four(34);
+    full.table_shown(thirty_four);
     EXPECT_EQ(read_all(full),
               "n1\rA\r\r\r\r\r[Pasted 1 entry; 1 row left out: the table is full]");
 }

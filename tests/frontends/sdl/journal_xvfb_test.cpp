@@ -11,12 +11,15 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -72,6 +75,44 @@ protected:
             ASSERT_EQ(run_shell("xdotool key Return"), 0);
             at = cr + 1;
         }
+    }
+
+    // The window's title as it stands, without its line end.
+    std::string title()
+    {
+        std::string name;
+        EXPECT_EQ(run_shell("xdotool getwindowname " + std::to_string(window_), name), 0);
+        if (!name.empty() && name.back() == '\n')
+            name.pop_back();
+        return name;
+    }
+
+    std::string wait_for_title(const std::string& want)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + patience;
+        std::string seen = title();
+        while (seen != want && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(50ms);
+            seen = title();
+        }
+        return seen;
+    }
+
+    // A journal of an earlier session holding `keys`, killed (no end file)
+    // unless `end` gives the line its session recorded.
+    std::string earlier_journal(const std::string& name, const std::string& keys,
+                                const std::string& end = "")
+    {
+        mkdir(dir_.path("state").c_str(), 0700);
+        mkdir(folder().c_str(), 0700);
+        const std::string path = folder() + "/" + name;
+        std::ofstream(path, std::ios::binary) << keys;
+        const timespec long_ago{std::time(nullptr) - 3600, 0};
+        const timespec times[2] = {long_ago, long_ago};
+        EXPECT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+        if (!end.empty())
+            std::ofstream(path + ".end") << end;
+        return path;
     }
 
     void kill_now(int signal)
@@ -189,6 +230,124 @@ TEST_F(JournalWindowTest, LeftWithXComesBackIntoTheRecordingToo)
     EXPECT_EQ(read_file(dir_.path("session.keys")), typed);
     expect_same_screen(dir_.path("resumed.png"), key_script_screenshot(typed));
     EXPECT_EQ(read_file(left), typed + "x") << "the journal brought back stays as it was";
+}
+
+// A journal of millions of keys: the window says it is bringing them back,
+// and a SIGTERM meanwhile ends the replay at once, the session ending from
+// where the replay stood, its journal holding every key.
+TEST_F(JournalWindowTest, ALongReplaySaysSoAndASignalEndsIt)
+{
+    std::string keys;
+    while (keys.size() < (std::size_t{4} << 20))
+        keys += "n1\rMilk\r\r\r\r\rd0\r";
+    keys += "n2\rLast\r\r\r\r\r";
+    mkdir(dir_.path("state").c_str(), 0700);
+    mkdir(folder().c_str(), 0700);
+    const std::string earlier = folder() + "/20250101-000000-1.keys";
+    std::ofstream(earlier, std::ios::binary) << keys;
+
+    open_window({"--resume", "--export", "table.tsv"}, "^catalogue.* - Bringing back ");
+    std::string title;
+    ASSERT_EQ(run_shell("xdotool getwindowname " + std::to_string(window_), title), 0);
+    const std::string note = " - Bringing back " + std::to_string(keys.size()) + " keys...\n";
+    EXPECT_EQ(title.substr(title.size() - std::min(title.size(), note.size())), note) << title;
+    kill(pid_, SIGTERM);
+    EXPECT_EQ(exit_status(), 0) << read_file(dir_.path("err"));
+    EXPECT_EQ(read_file(dir_.path("err")), "");
+    EXPECT_EQ(read_file(dir_.path("table.tsv")).find("Last"), std::string::npos)
+        << "the replay ended before its last entry";
+    ASSERT_NE(newest_journal(), earlier);
+    EXPECT_EQ(read_file(newest_journal()), keys) << "nothing lost: the journal has them all";
+}
+
+// The X server killed in the middle of a session: status 3, and the ending
+// work that needs no display done before the end: --export and --screenshot
+// written from the program's own table and picture, the journal kept.
+TEST_F(JournalWindowTest, ALostDisplayStillWritesTheExportAndTheScreenshot)
+{
+    const std::string typed = milk + "n2\rTea";
+    open_window({"--export", "table.tsv", "--screenshot", "lost.png"});
+    type(typed);
+    ASSERT_TRUE(wait_for_journal(typed));
+    server_->stop();
+    EXPECT_EQ(exit_status(), 3);
+    EXPECT_EQ(read_file(dir_.path("err")), "catalogue: the display closed\n");
+    EXPECT_EQ(read_file(dir_.path("table.tsv")),
+              "Num\tName\tGodn\tGarant\tProiz\tTemperature\n1\tMilk\t10d\t2w\tDairy\t+4\n");
+    expect_same_screen(dir_.path("lost.png"), key_script_screenshot(typed));
+    EXPECT_EQ(read_file(newest_journal()), typed);
+}
+
+// A window session that starts while the last session's entries were not
+// saved offers them back; Ctrl+R does what --resume does, before any key.
+TEST_F(JournalWindowTest, OffersTheLastSessionAndCtrlRBringsItBack)
+{
+    const std::string typed = milk + "sn2\rTea";
+    const std::string killed = earlier_journal("20250101-100000-10.keys", typed);
+    // A newer one whose session ended with an empty table: passed over.
+    earlier_journal("20250101-110000-11.keys", "n3\rGone\r\r\r\r\rd0\rx", "entries 0 unsaved\n");
+    write_data("today\n");
+    const std::string offer = "catalogue - Last session: 1 entry not saved. Ctrl+R brings it back";
+    open_window({"--record", "session.keys", "--screenshot", "back.png"}, "Ctrl\\+R brings it back$");
+    EXPECT_EQ(title(), offer);
+    ASSERT_EQ(run_shell("xdotool key ctrl+r"), 0);
+    EXPECT_EQ(wait_for_title("catalogue (not saved)"), "catalogue (not saved)");
+    ASSERT_TRUE(wait_for_journal(typed)) << "the new journal starts with the keys brought back";
+    EXPECT_NE(newest_journal(), killed);
+    type("\r\r\r\r\r");
+    ASSERT_TRUE(wait_for_journal(typed + "\r\r\r\r\r"));
+    kill_now(SIGTERM);
+    EXPECT_EQ(read_file(dir_.path("session.keys")), typed + "\r\r\r\r\r");
+    expect_same_screen(dir_.path("back.png"), key_script_screenshot(typed + "\r\r\r\r\r"));
+    EXPECT_EQ(read_file(dir_.path("data.dat")), "today\n") << "the S brought back wrote nothing";
+    EXPECT_EQ(read_file(killed), typed) << "the journal brought back stays as it was";
+    EXPECT_EQ(read_file(dir_.path("err")), "");
+}
+
+// The offer goes with the first key: Ctrl+R after it is nothing, as it is
+// where nothing is offered (a session that saved its entries).
+TEST_F(JournalWindowTest, NoOfferAfterTheFirstKeyNorForASavedSession)
+{
+    earlier_journal("20250101-100000-10.keys", milk);
+    open_window({}, "Ctrl\\+R brings it back$");
+    type("q");
+    EXPECT_EQ(wait_for_title("catalogue"), "catalogue");
+    ASSERT_EQ(run_shell("xdotool key ctrl+r"), 0);
+    type("x");
+    ASSERT_EQ(exit_status(), 0) << read_file(dir_.path("err"));
+    EXPECT_EQ(read_file(newest_journal()), "qx") << "Ctrl+R gave the program nothing";
+
+    ASSERT_EQ(unlink(newest_journal().c_str()), 0);
+    earlier_journal("20250101-120000-12.keys", milk + "sx", "entries 1 saved\n");
+    open_window({});
+    ASSERT_EQ(run_shell("xdotool key ctrl+r"), 0);
+    type("x");
+    ASSERT_EQ(exit_status(), 0) << read_file(dir_.path("err"));
+    EXPECT_EQ(read_file(newest_journal()), "x") << "nothing was offered to bring back";
+}
+
+// After S the window's message says where data.dat went, HOME as ~; the
+// screen shows nothing of it.
+TEST_F(JournalWindowTest, ASaveSaysWhereTheFileWent)
+{
+    const std::string shop = dir_.path("shop");
+    ASSERT_EQ(mkdir(shop.c_str(), 0700), 0);
+    const char* home = std::getenv("HOME");
+    const std::string saved_home = home ? home : "";
+    setenv("HOME", dir_.path().c_str(), 1);
+    pid_ = start_catalogue({"--screenshot", "saved.png"}, shop, "/dev/null", dir_.path("out"),
+                           dir_.path("err"));
+    home ? setenv("HOME", saved_home.c_str(), 1) : unsetenv("HOME");
+    std::string out;
+    ASSERT_EQ(run_shell("timeout 60 xdotool search --sync --onlyvisible --name '^catalogue$'", out), 0);
+    window_ = std::stoul(out);
+    ASSERT_EQ(run_shell("xdotool windowfocus --sync " + std::to_string(window_)), 0);
+    type(milk + "s");
+    EXPECT_EQ(wait_for_title("catalogue - Saved data.dat in ~/shop"), "catalogue - Saved data.dat in ~/shop");
+    type("x");
+    ASSERT_EQ(exit_status(), 0);
+    EXPECT_EQ(read_file(shop + "/data.dat"), "1 Milk10d 2wDairy +4\r\n");
+    expect_same_screen(shop + "/saved.png", key_script_screenshot(milk + "sx"));
 }
 
 TEST_F(JournalWindowTest, NoJournalKeepsNone)

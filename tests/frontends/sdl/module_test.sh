@@ -3,8 +3,8 @@
 #   module_test.sh EXECUTABLE MODULE ARCHIVE...
 # (ARCHIVE: each library of the layers below the module, the graphics one first)
 # - the executable names none of the window system's libraries, the module
-#   names SDL;
-# - a run on a key script loads neither the module nor SDL;
+#   names SDL and neither ATK nor GLib (the accessibility module's);
+# - a run on a key script loads neither the module nor SDL nor ATK;
 # - the module holds no copy of the state of the layers below it (the screen,
 #   the drawing state, the attached front end) nor of the font: those are the
 #   executable's;
@@ -28,12 +28,17 @@ if needed "$executable" | grep -E '^lib(SDL2|X11|xcb|GL|wayland)'; then
   fail "the executable needs a window system library itself"
 fi
 needed "$module" | grep -q '^libSDL2' || fail "the module does not name libSDL2"
+# ATK and GLib are the accessibility module's, loaded only for a screen reader.
+if needed "$module" | grep -E '^lib(atk|atk-bridge|glib|gobject)-'; then
+  fail "the window module needs ATK or GLib itself"
+fi
 
 printf 'n1\rMilk\r10d\r2w\rDairy\r+4\rx' >"$work/keys"
 loaded="$(cd "$work" && LD_DEBUG=files "$executable" --keys keys 2>&1 >/dev/null)" ||
   fail "the session on a key script failed: $(grep -v '^ *[0-9]*:' <<<"$loaded")"
 grep -q 'file=.*window_sdl\.so' <<<"$loaded" && fail "a run on a key script loaded the window module"
 grep -q 'file=libSDL2' <<<"$loaded" && fail "a run on a key script loaded SDL"
+grep -q 'file=.*accessible_atk\.so\|file=libatk' <<<"$loaded" && fail "a run on a key script loaded ATK"
 
 # Data, not code: writable data (b, d) of the layers below and their font table.
 # Left out is what the compiler makes of its own accord in every object that

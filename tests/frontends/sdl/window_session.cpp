@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 namespace testing_support {
@@ -24,6 +25,11 @@ void WindowSession::SetUp()
     if (!x_tools_present(missing))
         GTEST_SKIP() << missing << " is not installed";
     server_ = std::make_unique<XServer>();
+    // Each test's sessions keep their journals apart: a journal another test
+    // left with entries would be offered in this one's window.
+    if (const char* value = std::getenv("XDG_STATE_HOME"))
+        saved_state_home_ = value;
+    setenv("XDG_STATE_HOME", dir_.path("state").c_str(), 1);
 }
 
 void WindowSession::TearDown()
@@ -33,6 +39,8 @@ void WindowSession::TearDown()
         waitpid(pid_, nullptr, 0);
     }
     server_.reset();
+    saved_state_home_ ? setenv("XDG_STATE_HOME", saved_state_home_->c_str(), 1)
+                      : unsetenv("XDG_STATE_HOME");
 }
 
 void WindowSession::open_window(const std::vector<std::string>& args, const std::string& title,

@@ -12,6 +12,7 @@
 #include <sys/types.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,9 @@ protected:
     const ScratchDir dir_;
     pid_t pid_ = -1;
     unsigned long window_ = 0;
+
+private:
+    std::optional<std::string> saved_state_home_;
 };
 
 }  // namespace testing_support

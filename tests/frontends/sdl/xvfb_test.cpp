@@ -477,8 +477,9 @@ TEST_P(LargePasteTest, ComesWhole)
         key("ctrl+shift+v");
     else
         ASSERT_EQ(run_shell("xdotool mousemove --window " + std::to_string(window_) + " 300 300 click 2"), 0);
-    wait_for_title("catalogue (not saved) - Pasted 35 entries; " + std::to_string(filler) +
-                   " rows left out: the table is full");
+    // Their numbers from 10 on are longer than Num holds.
+    wait_for_title("catalogue (not saved) - Pasted 35 entries; 26 fields cut to fit (row 10, Num \"10\" to "
+                   "\"1\"); " + std::to_string(filler) + " rows left out: the table is full");
     type("x");
     ASSERT_EQ(exit_status(), 0) << read_file(dir_.path("err"));
     EXPECT_EQ(read_file(dir_.path("err")), "");
@@ -712,7 +713,8 @@ TEST_P(SignalStormTest, EndsWithStatus0)
         offer("clipboard", rows);
         open_window();
         key("ctrl+shift+v");
-        wait_for_title("catalogue (not saved) - Pasted 35 entries");
+        wait_for_title("catalogue (not saved) - Pasted 35 entries; 26 fields cut to fit (row 10, Num \"10\" "
+                       "to \"1\")");
         type("s");
     }
     EXPECT_EQ(storm_until_exit(250), 0) << read_file(dir_.path("err"));
@@ -788,7 +790,9 @@ TEST_F(WindowTest, TitleSaysWhileTheTableIsNotSaved)
     key("Return Return Return Return Return Return");
     EXPECT_EQ(wait_for_title("catalogue (not saved)"), "catalogue (not saved)");
     type("s");
-    EXPECT_EQ(wait_for_title("catalogue"), "catalogue");
+    // Saved: the window's message says where the file went.
+    const std::string saved = "catalogue - Saved data.dat in " + dir_.path();
+    EXPECT_EQ(wait_for_title(saved), saved);
     // Deleting the entry again: an empty table differs from the one saved.
     type("d0");
     key("Return");

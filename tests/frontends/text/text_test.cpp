@@ -30,12 +30,10 @@ TEST(CleanUtf8, RemovesWhatNoFieldMayHold)
         {"CR LF and a lone CR are line ends", "a\r\nb\rc\n", "a\nb\nc\n"},
         {"NUL, ESC, DEL and C1 controls go, TAB stays", std::string("a\0b\x1b\x7f\t\xC2\x85z", 9),
          "ab\tz"},
-        {"a stray continuation byte", "a\x80z", "a\xEF\xBF\xBDz"},
-        {"an overlong form", "\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},
-        {"a surrogate", "\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
         {"a sequence cut short at the end", "ab\xD0", "ab\xEF\xBF\xBD"},
-        {"a character past U+10FFFF", "\xF4\x90\x80\x80",
-         "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"not UTF-8, no Russian: Windows-1252", "a\x80z", "a€z"},
+        {"not UTF-8, Russian: the code page it reads as Russian in", "\xCC\xEE\xEB\xEE\xEA\xEE",
+         "Молоко"},
         {"UTF-16 little-endian after its mark", std::string("\xFF\xFE" "1\0\t\0\x42\x04\r\0\n\0", 10),
          "1\tт\n"},
         {"UTF-16 big-endian, a surrogate pair, an odd byte", std::string("\xFE\xFF\xD8\x3D\xDE\x00\x00", 7),
@@ -51,6 +49,19 @@ TEST(CleanUtf8, RemovesWhatNoFieldMayHold)
     };
     for (const CleanCase& c : cases)
         EXPECT_EQ(frontends::clean_utf8(c.in), c.out) << c.what;
+
+    // Bytes that are no part of a character, in a text read as UTF-8 (so
+    // named: unnamed, such a text is read in a code page).
+    const CleanCase broken_utf8[] = {
+        {"a stray continuation byte", "a\x80z", "a\xEF\xBF\xBDz"},
+        {"an overlong form", "\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"a surrogate", "\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"a character past U+10FFFF", "\xF4\x90\x80\x80",
+         "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"a mark of that encoding is skipped", "\xEF\xBB\xBFok", "ok"},
+    };
+    for (const CleanCase& c : broken_utf8)
+        EXPECT_EQ(frontends::clean_utf8(c.in, frontends::Encoding::utf8), c.out) << c.what;
 }
 
 struct Cp866Case {

@@ -192,6 +192,18 @@ TEST_F(JournalTest, AnEndBySignalIsSyncedOnTheWayOut)
     EXPECT_EQ(synced_lengths, std::vector<long long>{3});
 }
 
+TEST_F(JournalTest, AnEndAtOnceIsSyncedThere)
+{
+    // The display went away: the process ends inside the window's call,
+    // without the journal's destructor, which must not be needed.
+    auto j = journal({"n1\r"});
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(j->wait_key(screen_));
+    EXPECT_TRUE(synced_lengths.empty());
+    j->end_at_once();
+    EXPECT_EQ(synced_lengths, std::vector<long long>{3});
+}
+
 TEST_F(JournalTest, HeldWhileItsSessionRuns)
 {
     auto j = journal({"n"});
