@@ -107,6 +107,9 @@ SessionSearch find_last_session(const gfx::Frontend* watched)
         search.problem = "no earlier session to bring back (" + untrusted + ")";
         return search;
     }
+    // Another user's journal among the user's own is never replayed: said.
+    if (!untrusted.empty())
+        search.unread.push_back("not read: " + untrusted);
     std::size_t looked_at = 0;
     for (const frontends::ListedJournal& journal : journals) {
         // An ended session with an empty table needs no replay to pass over.

@@ -39,6 +39,7 @@ const char* call_name(Call call)
     case Call::lock_leftover: return "flock a dead save's file";
     case Call::remove_leftover: return "remove a dead save's file";
     case Call::rename_noreplace: return "rename onto a free name";
+    case Call::lock_journal: return "flock a journal";
     }
     return "?";
 }

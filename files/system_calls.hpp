@@ -40,6 +40,7 @@ enum class Call {
     lock_leftover,     // held: its writer is still at work
     remove_leftover,
     rename_noreplace,  // a rename onto a name that must be free
+    lock_journal,      // a window session's journal: its own, or one pruned or searched
 };
 // For tests only, defined in files/fault_hook.cpp (the files_fault_hook
 // library), which the program does not link.

@@ -6,7 +6,6 @@
 namespace gfx {
 namespace {
 Frontend* current = nullptr;
-IdleWork* idle_work = nullptr;
 }
 
 void attach_frontend(Frontend* frontend) { current = frontend; }
@@ -19,13 +18,6 @@ void end_at_once()
         ended = true;
         current->end_at_once();
     }
-}
-
-void set_idle_work(IdleWork* work) { idle_work = work; }
-void run_idle_work()
-{
-    if (idle_work)
-        idle_work->run();
 }
 
 }  // namespace gfx

@@ -23,6 +23,9 @@
 // - replaying says whether the keys now delivered are an earlier session's,
 //   given again to bring it back: the program's saves then write nothing (a
 //   save replayed must not overwrite today's file).
+// - show_note gets a note of a wrapper's own (the journal's), never the
+//   program's, so it goes to no standard error: shown as a message, and kept
+//   until it has been shown for a few seconds, whatever keys come meanwhile.
 // - quiet says whether the program's messages stay off standard error now:
 //   while a session's keys are run again (a dry run, a replay) they were
 //   said already, in the session that typed them.
@@ -40,10 +43,6 @@
 //   returning (its display went away): each wrapper does the ending work
 //   that needs no display, quickly, taking no lock another thread may hold,
 //   and passes it on.
-// - A front end that blocks for the user's next key calls run_idle_work()
-//   first, after presenting: what a wrapper leaves for when nobody waits on
-//   it (the journal's sync to the disk) then never stands between a key and
-//   its picture.
 // - None of them allocates per key or per frame.
 #pragma once
 
@@ -62,6 +61,7 @@ public:
     virtual ~Frontend() = default;
     virtual std::optional<std::uint8_t> wait_key(const Surface& screen) = 0;
     virtual void show_message(std::string_view /*text*/, std::string_view /*reason*/) {}
+    virtual void show_note(std::string_view text, std::string_view reason) { show_message(text, reason); }
     virtual void show_prompt(std::string_view /*prompt*/) {}
     virtual void show_typed(std::string_view /*line*/) {}
     virtual void show_table(std::span<const RowText> /*rows*/) {}
@@ -93,17 +93,5 @@ void end_at_once();
 // attached, getch throws InputClosed.
 void attach_frontend(Frontend* frontend);
 Frontend* attached_frontend();
-
-// Work for the moment the front end is about to sit waiting for the user,
-// its picture shown. One at a time; nothing is owned.
-class IdleWork {
-public:
-    virtual void run() = 0;
-
-protected:
-    ~IdleWork() = default;
-};
-void set_idle_work(IdleWork* work);  // nullptr: none
-void run_idle_work();
 
 }  // namespace gfx

@@ -44,6 +44,10 @@ constexpr char close_question[] = "Not saved: close the window again to leave wi
 // What the window queues besides keys.
 enum Action : std::uint8_t { action_screenshot, action_copy };
 
+// A note (the journal's) stays at least this long once shown, whatever keys
+// come: it comes at the first key, which would take a message away at once.
+constexpr Uint64 note_shown_ms = 4000;
+
 // Rectangles shown by one present; more are merged into one.
 constexpr std::size_t max_changed_rects = 32;
 
@@ -59,6 +63,11 @@ public:
     void show_message(std::string_view text, std::string_view reason) override
     {
         show_in_window(text, reason);
+    }
+    void show_note(std::string_view text, std::string_view reason) override
+    {
+        show_in_window(text, reason);
+        note_held_ = true;
     }
     void show_prompt(std::string_view prompt) override
     {
@@ -133,6 +142,8 @@ private:
     bool close_asked_ = false;          // the message is the close question
     std::array<char, 256> message_line_{};
     bool message_stale_ = false;        // the band changed since it was drawn
+    bool note_held_ = false;            // the message is a note, kept for note_shown_ms
+    Uint64 note_shown_at_ms_ = 0;       // when the note was first presented, 0 before
     bool border_band_shown_ = false;    // the border holds a band now
     MessageBand band_{};
     BorderPlace border_place_;
@@ -271,7 +282,6 @@ std::optional<std::uint8_t> SdlWindow::wait_key(const gfx::Surface& screen)
             accessible_.frame_shown(window_, failure);
             accessible_failed(failure);
         }
-        gfx::run_idle_work();
         SDL_Event event;
         if (!SDL_WaitEvent(&event)) {
             std::fprintf(stderr, "catalogue: the window gives no more events: %s\n", SDL_GetError());
@@ -481,6 +491,8 @@ void SdlWindow::present(const gfx::Surface& screen)
     }
     border_band_shown_ = band_below;
     message_stale_ = false;
+    if (note_held_ && note_shown_at_ms_ == 0)
+        note_shown_at_ms_ = SDL_GetTicks64();
 
     if (!canvas_->end({changed_.data(), changed_count_}, repaint_)) {
         frame_failed();
@@ -655,6 +667,8 @@ void SdlWindow::show_in_window(std::string_view text, std::string_view reason)
     message_on_ = true;
     message_stale_ = true;
     close_asked_ = false;
+    note_held_ = false;
+    note_shown_at_ms_ = 0;
     accessible_.message(line.data());
     update_title();
 }
@@ -663,6 +677,9 @@ void SdlWindow::clear_message()
 {
     if (!message_on_)
         return;
+    if (note_held_ && (note_shown_at_ms_ == 0 || SDL_GetTicks64() - note_shown_at_ms_ < note_shown_ms))
+        return;
+    note_held_ = false;
     message_on_ = false;
     message_stale_ = true;
     close_asked_ = false;

@@ -4,21 +4,27 @@
 // replays it and --resume brings the session back after X, a closed window
 // or a crash.
 //
-// Each key is written as it is read; the file is synced only when the
-// window is about to wait for the user, its picture shown (the seam's idle
-// work: so a paste or a replay costs no sync a key, and no sync delays the
-// picture of a key), when the keys end and when the session ends (SIGINT,
-// SIGTERM and SIGHUP end the window as a close does, through the
-// destructor). The file is made at the first key, 0600, and held with flock
-// until the session ends: a session that read no key leaves none. A journal
-// that cannot be kept is said once in the window's message, never on
-// standard error, and the session goes on without it.
+// Each key is written as it is read (a kill -9 loses none); the sync to the
+// disk never runs on the program's thread: the journal's own thread
+// (frontends/journal_sync.hpp), started at the first key, syncs a few times
+// a second at most while keys come, within a second of the last one, at the
+// end of the keys and when the session ends (SIGINT, SIGTERM and SIGHUP end
+// the window as a close does, through the destructor). At its end a session
+// records how many entries its table had, saved or not, beside the journal
+// (NAME.keys.end), after the last sync. The file is made at the first key,
+// 0600, under a name no other process has (O_EXCL, a counter where the name
+// was taken), and held with flock until the session ends: a session that
+// read no key leaves none. A journal that cannot be kept is said once in the
+// window's note, never on standard error, and leaves no empty file; the
+// session goes on without it.
 #pragma once
 
 #include "files/unique_fd.hpp"
+#include "frontends/wrappers/journal_sync.hpp"
 #include "frontends/wrappers/wrapped_frontend.hpp"
 
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <ctime>
@@ -28,20 +34,23 @@
 
 namespace frontends {
 
-// The calls the journal writes and syncs with: the system's, or a test's.
-struct JournalCalls {
-    ssize_t (*write)(int fd, const void* bytes, size_t size);
-    int (*sync)(int fd);
+// What the journal asks of the system: the calls it writes and syncs with
+// (the system's, or a test's; `sync` only ever on the journal's own thread),
+// whose folder and files it keeps, and the least time between two syncs.
+struct JournalSystem {
+    ssize_t (*write)(int fd, const void* bytes, size_t size) = ::write;
+    int (*sync)(int fd) = ::fdatasync;
+    uid_t user = geteuid();
+    int sync_gap_ms = 250;
 };
-JournalCalls system_journal_calls();
 
-class Journal final : public WrappedFrontend, private gfx::IdleWork {
+class Journal final : public WrappedFrontend {
 public:
     // Keeps the journal in `folder` (made if missing; earlier journals past
-    // the newest ten removed). An empty folder: none can be kept, for
-    // `problem`, which is told.
+    // those kept removed). An empty folder: none can be kept, for `problem`,
+    // which is told.
     Journal(std::unique_ptr<gfx::Frontend> inner, std::string folder, const std::string& problem,
-            JournalCalls calls = system_journal_calls());
+            JournalSystem system = {});
     ~Journal() override;
     Journal(const Journal&) = delete;
     Journal& operator=(const Journal&) = delete;
@@ -51,6 +60,9 @@ public:
     void begin_with(std::span<const std::uint8_t> keys);
 
     std::optional<std::uint8_t> wait_key(const gfx::Surface& screen) override;
+    // The table's size and whether it is saved, for the end file.
+    void show_table(std::span<const gfx::RowText> rows) override;
+    void show_unsaved(bool unsaved) override;
     // Synced now, directly: the process ends without its destructor.
     void end_at_once() override;
 
@@ -58,18 +70,21 @@ public:
     const std::string& path() const { return path_; }
 
 private:
-    void run() override { sync(); }
     bool append(const std::uint8_t* bytes, std::size_t size);
     bool create();
-    void sync();
+    void take_sync_failure();
     void give_up(const std::string& reason);
+    static void write_end(void* journal);
 
     std::string folder_, path_;
-    JournalCalls calls_;
+    JournalSystem system_;
     std::time_t started_;
     files::UniqueFd fd_;
-    bool kept_ = true;      // false once it failed, or could not start
-    bool unsynced_ = false;
+    JournalSync sync_;  // after fd_: its thread ends before the file closes
+    bool kept_ = true;  // false once it failed, or could not start
+    std::size_t written_ = 0;
+    std::size_t entries_ = 0;
+    bool unsaved_ = false;
 };
 
 // The journal of a window session around `window`, in the folder the

@@ -22,6 +22,10 @@ public:
     {
         inner_->show_message(text, reason);
     }
+    void show_note(std::string_view text, std::string_view reason) override
+    {
+        inner_->show_note(text, reason);
+    }
     void show_prompt(std::string_view prompt) override { inner_->show_prompt(prompt); }
     void show_typed(std::string_view line) override { inner_->show_typed(line); }
     void show_table(std::span<const gfx::RowText> rows) override { inner_->show_table(rows); }

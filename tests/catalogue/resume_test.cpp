@@ -194,6 +194,28 @@ TEST_F(ResumeTest, NothingToBringBack)
     EXPECT_EQ(problem, "no earlier session with entries to bring back in " + folder());
 }
 
+TEST_F(ResumeTest, APlantedJournalIsNeverBroughtBack)
+{
+    // A folder others can write to: nothing in it is read.
+    journal("20250101-130000-13.keys", "n1\rOurs\r\r\r\r\r", 20);
+    ASSERT_EQ(chmod(folder().c_str(), 0777), 0);
+    std::vector<std::uint8_t> keys;
+    std::string problem;
+    std::vector<std::string> unread;
+    EXPECT_FALSE(catalogue::keys_to_resume(std::nullopt, keys, problem, unread));
+    EXPECT_EQ(problem, "no earlier session to bring back (" + folder() + " can be written by others)");
+    ASSERT_EQ(chmod(folder().c_str(), 0700), 0);
+
+    // Another user's journal in the user's own folder: passed over, said.
+    if (geteuid() != 0)
+        GTEST_SKIP() << "giving a file to another user needs root";
+    const std::string planted = journal("20250101-140000-14.keys", "n2\rPLANTED\r\r\r\r\r", 10);
+    ASSERT_EQ(chown(planted.c_str(), 65534, 65534), 0);
+    ASSERT_TRUE(catalogue::keys_to_resume(std::nullopt, keys, problem, unread)) << problem;
+    EXPECT_EQ(unread, std::vector<std::string>{"not read: " + planted + " belongs to another user"});
+    EXPECT_EQ(text(keys), "n1\rOurs\r\r\r\r\r");
+}
+
 TEST_F(ResumeTest, AFileNamedIsTakenAsItIs)
 {
     std::vector<std::uint8_t> keys;

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -170,6 +171,18 @@ protected:
         const PngImage got = read_png(got_path), want = read_png(want_path);
         EXPECT_EQ(got.palette, want.palette);
         EXPECT_TRUE(got.pixels == want.pixels) << got_path << " differs from " << want_path;
+    }
+
+    // Waits until the file `name` of the scratch directory holds `want`.
+    bool wait_for_file(const std::string& name, const std::string& want)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + patience;
+        do {
+            if (read_file(dir_.path(name)) == want)
+                return true;
+            std::this_thread::sleep_for(20ms);
+        } while (std::chrono::steady_clock::now() < deadline);
+        return false;
     }
 
     void write_data(const std::string& text) { std::ofstream(dir_.path("data.dat"), std::ios::binary) << text; }
@@ -379,11 +392,26 @@ TEST_P(UnkeptJournalTest, IsSaidOnceInTheWindowAndTheSessionGoesOn)
         setenv("XDG_STATE_HOME", dir_.path("plain").c_str(), 1);
         reason = dir_.path("plain") + "/catalogue: Not a directory";
     }
-    open_window({"--screenshot", "window.png"}, "Cannot keep the journal", unset);
-    std::string title;
-    ASSERT_EQ(run_shell("xdotool getwindowname " + std::to_string(window_), title), 0);
-    EXPECT_EQ(title, "catalogue - Cannot keep the journal (" + reason + ")\n");
-    type(milk + "x");
+    open_window({"--screenshot", "window.png", "--record", "typed.keys"}, "Cannot keep the journal", unset);
+    const auto shown = std::chrono::steady_clock::now();
+    const std::string note = "catalogue - Cannot keep the journal (" + reason + ")";
+    EXPECT_EQ(title(), note);
+    // It comes as the program starts, just before the first key: that key,
+    // and the next, leave it standing for a few seconds (4).
+    type("n1");
+    ASSERT_TRUE(wait_for_file("typed.keys", "n1"));
+    const std::string after_keys = title();
+    if (std::chrono::steady_clock::now() - shown < 3s) {
+        EXPECT_EQ(after_keys, note) << "the first key took the note away";
+    } else {
+        std::fprintf(stderr, "the first keys took 3 s or more: the note's stay not seen\n");
+    }
+    // Once it has been shown that long, the next key takes it away.
+    std::this_thread::sleep_until(shown + 6s);
+    type("\r");
+    ASSERT_TRUE(wait_for_file("typed.keys", "n1\r"));
+    EXPECT_EQ(title(), "catalogue");
+    type(milk.substr(3) + "x");
     ASSERT_EQ(exit_status(), 0);
     EXPECT_EQ(read_file(dir_.path("err")), "") << "said in the window only";
     expect_same_screen(dir_.path("window.png"), key_script_screenshot(milk + "x"));
