@@ -25,9 +25,9 @@ def missing_tools():
     return None
 
 
-def wait_for(what, read, want):
+def wait_for(what, read, want, seconds=WAIT_S):
     """Reads until `want(value)` holds; fails with the last value seen."""
-    deadline = time.monotonic() + WAIT_S
+    deadline = time.monotonic() + seconds
     value = None
     while time.monotonic() < deadline:
         try:

@@ -14,6 +14,10 @@ import a11y_session  # noqa: E402
 from a11y_session import wait_for  # noqa: E402
 
 CATALOGUE = None
+# Orca is a large Python program: on a loaded machine (the whole suite in
+# parallel, sanitized builds) it takes far longer to start than anything the
+# test then waits for.
+ORCA_START_S = 90
 GENERIC_MODULE = "/usr/lib/speech-dispatcher-modules/sd_generic"
 
 ORCA_SETTINGS = """{
@@ -107,7 +111,7 @@ class OrcaReadsTheWindow(unittest.TestCase):
         return False
 
     def test_orca_says_each_prompt(self):
-        wait_for("Orca on", self.said, lambda lines: "Screen reader on." in lines)
+        wait_for("Orca on", self.said, lambda lines: "Screen reader on." in lines, ORCA_START_S)
         s = self.session
         s.open_window(CATALOGUE, ("--accessible",))
         wait_for("Orca in the window", self.said,
@@ -119,7 +123,7 @@ class OrcaReadsTheWindow(unittest.TestCase):
         wait_for('"Enter name:"', self.said, lambda lines: "Enter name:" in lines)
 
     def test_orca_says_the_alerts(self):
-        wait_for("Orca on", self.said, lambda lines: "Screen reader on." in lines)
+        wait_for("Orca on", self.said, lambda lines: "Screen reader on." in lines, ORCA_START_S)
         rows = os.path.join(os.environ["HOME"], "35.tsv")
         with open(rows, "w") as out:
             out.writelines("%d\tItem %d\t1d\t1w\tMaker\t5\n" % (i % 10, i) for i in range(35))
