@@ -36,8 +36,9 @@ catalogue_package_packages=(dpkg-dev file)
 # benchmarks' peak memory; Unicode's data files, which the code page 866
 # tables and NFC are checked against (bzip2 unpacks its normalization test),
 # the Russian dictionary the letter-pair table is made from (hunspell-ru),
-# xclip, which reads and fills the window's clipboard; and what a screen
-# reader reads the window with: a session bus, the accessibility bus
+# xclip, which reads and fills the window's clipboard, XTest, through which
+# the window benchmarks press keys and time each to its frame; and what a
+# screen reader reads the window with: a session bus, the accessibility bus
 # (at-spi2-core), pyatspi, Orca and the speech server it speaks through.
 catalogue_test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -47,7 +48,7 @@ catalogue_test_packages=(
   man-db desktop-file-utils lintian python3-debian appstream devscripts
   chromium ca-certificates curl default-jre-headless
   time
-  unicode-data bzip2 xclip python3-xlib
+  unicode-data bzip2 xclip python3-xlib libxtst-dev
   poppler-utils hunspell-ru
   dbus at-spi2-core python3-pyatspi orca speech-dispatcher
 )

@@ -6,9 +6,14 @@
 # asks the bus after its first frame), and --accessible (the ATK module
 # loaded, its thread running, the tree on the bus). For each: start to the
 # first frame (median of interleaved rounds), CPU by then, peak memory,
-# threads, CPU while idle, CPU for 200 typed keys; ratios to --no-accessible.
-# Needs build/bin/catalogue and build/bench/first_frame (bench/run.sh).
+# threads, CPU while idle, CPU for 200 typed keys (the five whole entries of
+# bench/window.sh, through XTest); ratios to --no-accessible. Needs
+# build/bin/catalogue, build/bench/first_frame and build/bench/x_keys
+# (bench/run.sh).
 #   bench/accessible.sh [IDLE_SECONDS [ROUNDS]]
+# Each mode's options and figures are reached by its name (local -n, declare),
+# which shellcheck does not follow.
+# shellcheck disable=SC2034,SC2154
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -21,9 +26,9 @@ if [ -z "${CATALOGUE_BENCH_BUS:-}" ]; then
 fi
 
 source bench/xvfb.sh
-start_xvfb bench/accessible.sh 161 230
+start_xvfb bench/accessible.sh 231 300
 export XDG_RUNTIME_DIR=$dir/run GSETTINGS_BACKEND=memory
-mkdir -m 0700 -p "$XDG_RUNTIME_DIR"
+mkdir -m 0700 "$XDG_RUNTIME_DIR"
 # The accessibility bus, ended with SIGTERM at the end (the launcher then
 # ends the bus it started); asked for without starting a second one.
 /usr/libexec/at-spi-bus-launcher --launch-immediately >"$dir/bus.log" 2>&1 &
@@ -85,7 +90,9 @@ for _ in $(seq 1 "$rounds"); do
 done
 unset -n frames cpus
 
-typed_keys=$(for _ in $(seq 1 20); do printf 'nabcdefghi'; done)
+# Five whole entries, 200 keys, as bench/window.sh types them.
+typed_keys=$(for i in 1 2 3 4 5; do printf 'N%s\nMilk 2.5%% fa\n10d\n2 weeks\nDairy Co\n+4\n' "$i"; done; echo .)
+typed_keys=${typed_keys%.}  # the last Enter kept
 for mode in "${modes[@]}"; do
   start "$mode"
   sleep 1  # past the start (and the view's), into the idle state
@@ -98,7 +105,7 @@ for mode in "${modes[@]}"; do
   typings=
   for _ in 1 2 3 4 5; do  # the median of five: a loaded machine's noise is as large
     before=$(cpu_ns "$app")
-    xdotool type --delay 5 "$typed_keys"
+    "$keys" "$window" type 5 none "$typed_keys" >/dev/null
     sleep 0.5
     typings+=" $(awk -v ns=$(($(cpu_ns "$app") - before)) 'BEGIN { printf "%.1f", ns / 1e6 }')"
   done

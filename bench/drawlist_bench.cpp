@@ -1,12 +1,15 @@
 // drawlist on a full table, every field at its longest, against the floor of
-// the same work: one memset of the same rows of the surface's own storage.
+// the same work: the list's rows cleared and the same glyph rows copied in,
+// ready made, into a surface of the program's own size.
 #include "bench/ratio_reporter.hpp"
 #include "record/record.hpp"
+#include "graphics/font.hpp"
 #include "graphics/graphics.hpp"
 #include "screen/screen.hpp"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <span>
 
@@ -74,20 +77,58 @@ void drawlist_full_table_blocks(benchmark::State& state)
 }
 BENCHMARK(drawlist_full_table_blocks);
 
-void floor_memset_list_rows(benchmark::State& state)
+// Where screen.cpp puts each field of a row (x in the list viewport) and how
+// many characters each holds at its longest.
+struct Column {
+    int x, characters;
+};
+constexpr Column columns[] = {{0, sizeof(ONE::num) - 1},      {70, sizeof(ONE::name) - 1},
+                              {200, sizeof(ONE::godn) - 1},   {320, sizeof(ONE::garant) - 1},
+                              {420, sizeof(ONE::proiz) - 1},  {520, sizeof(ONE::temper) - 1}};
+constexpr int row_spacing = 10;
+
+// The floor of a redraw: the same rows cleared, then the same glyph rows
+// written, copied from the picture drawlist leaves (each field's 8 pixel rows
+// as one memcpy each), into a surface of the program's own size. Checked to
+// give drawlist's picture, so that it does the same work.
+void floor_clear_and_copy(benchmark::State& state, bool blocks)
 {
     start_screen();
-    // A surface of the program's own size, not the program's screen.
+    full_table(blocks);
+    drawlist();
+    static gfx::Surface drawn;
+    drawn = gfx::screen();
+    const std::uint8_t* const from = drawn.pixels().data();
     static gfx::Surface scratch;
-    std::uint8_t* rows = scratch.pixels_for_writing().data() + list_top * gfx::screen_width;
-    const std::size_t bytes = (list_bottom - list_top + 1) * gfx::screen_width;
+    scratch = drawn;
+    std::uint8_t* const to = scratch.pixels_for_writing().data();
+    const std::size_t list_bytes = (list_bottom - list_top + 1) * gfx::screen_width;
+    const auto redraw = [&] {
+        std::memset(to + list_top * gfx::screen_width, 0, list_bytes);
+        for (int i = 0; i < table_size; ++i)
+            for (const Column& column : columns)
+                for (int r = 0; r < gfx::glyph_height; ++r) {
+                    const std::size_t at = (list_top + row_spacing * i + r) * gfx::screen_width + column.x;
+                    std::memcpy(to + at, from + at, gfx::glyph_width * column.characters);
+                }
+    };
+    std::memset(to + list_top * gfx::screen_width, 5, list_bytes);  // not what drawlist leaves
+    redraw();
+    if (!std::equal(drawn.pixels().begin(), drawn.pixels().end(), scratch.pixels().begin())) {
+        state.SkipWithError("the floor does not leave drawlist's picture");
+        return;
+    }
     for (auto _ : state) {
-        std::memset(rows, 0, bytes);
+        redraw();
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
-BENCHMARK(floor_memset_list_rows);
+
+void floor_full_table(benchmark::State& state) { floor_clear_and_copy(state, false); }
+BENCHMARK(floor_full_table);
+
+void floor_full_table_blocks(benchmark::State& state) { floor_clear_and_copy(state, true); }
+BENCHMARK(floor_full_table_blocks);
 
 }  // namespace
 
@@ -96,8 +137,8 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    bench::RatioReporter reporter({{"drawlist_full_table", "floor_memset_list_rows"},
-                                   {"drawlist_full_table_blocks", "floor_memset_list_rows"}});
+    bench::RatioReporter reporter({{"drawlist_full_table", "floor_full_table"},
+                                   {"drawlist_full_table_blocks", "floor_full_table_blocks"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -8,7 +8,6 @@
 #   bench/import.sh [CATALOGUE [ROUNDS]]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-root=$PWD
 catalogue=$(realpath "${1:-build/bin/catalogue}")
 rounds=${2:-5}
 base=/dev/shm

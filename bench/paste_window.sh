@@ -3,10 +3,10 @@
 # the pasted rows, for 35 rows into an empty table (to the 35th row) against
 # the floor of one row (to the first), the same way in one run: interleaved
 # rounds, medians, the ratio. Each round starts a window of its own, waits
-# for its first frame, puts the rows in the clipboard with xclip, presses the
-# keys with xdotool and watches the row with build/bench/first_frame (which
-# reads one row of the window each millisecond). The names are full blocks,
-# so that the row's yellow shows on every pixel row of its text.
+# for its first frame, puts the rows in the clipboard with xclip, then
+# build/bench/x_keys presses the keys through XTest and watches the row (the
+# time starts as the keys go to the X server). The names are full blocks, so
+# that the row's yellow shows on every pixel row of its text.
 #   bench/paste_window.sh [ROUNDS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -28,30 +28,38 @@ rows() {
 rows 1 >"$dir/one.tsv"
 rows 35 >"$dir/many.tsv"
 
-# One round: prints the milliseconds from the keys to the frame.
+# One round: sets $ms to the milliseconds from the keys to the frame; ends
+# the script when the frame does not come.
 paste_once() {
-  local file=$1 percent=$2 begin window ms
+  local file=$1 percent=$2 window
   (cd "$dir" && exec "$exe" 2>/dev/null) &
   app=$!
   "$watch" "$(date +%s%N)" 30 "$app" >/dev/null
   window=$(xdotool search --sync --onlyvisible --pid "$app" | head -n 1)
   xdotool windowfocus --sync "$window"
   xclip -selection clipboard -i "$file" </dev/null >/dev/null 2>&1
-  begin=$(date +%s%N)
-  xdotool key ctrl+shift+v
-  ms=$("$watch" "$begin" 30 "$app" FFFF55 "$percent")
+  # xclip serves the clipboard from a child of its own: wait until it does.
+  for _ in $(seq 1 100); do
+    xclip -selection clipboard -o 2>/dev/null | cmp -s - "$file" && break
+    sleep 0.01
+  done
+  if ! ms=$("$keys" "$window" paste "$percent" FFFF55 5); then
+    echo "bench/paste_window.sh: the paste of $file showed no frame" >&2
+    exit 1
+  fi
   kill -KILL "$app" 2>/dev/null || true
   wait "$app" 2>/dev/null || true
   app=
-  echo "$ms"
 }
 
 median() { tr ' ' '\n' | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-one_times= many_times=
+one_times="" many_times=""
 for _ in $(seq 1 "$rounds"); do
-  one_times+=" $(paste_once "$dir/one.tsv" 9)"
-  many_times+=" $(paste_once "$dir/many.tsv" 80)"
+  paste_once "$dir/one.tsv" 9
+  one_times+=" $ms"
+  paste_once "$dir/many.tsv" 80
+  many_times+=" $ms"
 done
 one=$(median <<<"${one_times# }")
 many=$(median <<<"${many_times# }")

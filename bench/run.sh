@@ -18,7 +18,7 @@ cmake --build --preset default -j"$(nproc)" >/dev/null
 echo "== machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')"
 repeat=(--benchmark_repetitions=5 --benchmark_report_aggregates_only=true --benchmark_color=false)
 
-echo "== drawlist on a full table against the floor (memset of the same rows)"
+echo "== drawlist on a full table against the floor (the same rows cleared, the same glyph rows copied in)"
 build/bench/bench_drawing "${repeat[@]}"
 
 echo "== a whole headless session, in-process through the key script"
@@ -47,6 +47,7 @@ run_keys keys
 echo "keys: $keys  wall: ${wall_ms} ms ($(awk -v k="$keys" -v ms="$wall_ms" 'BEGIN { printf "%.0f", k / ms * 1000 }') keys/s, start to end)  peak RSS (headless): ${peak_kib} KiB"
 # The same keys through a pipe on standard input.
 start=$(date +%s%N)
+# shellcheck disable=SC2002 # a pipe on purpose, not the file itself
 (cd "$dir" && cat keys | "$root/build/bin/catalogue" --keys - 2>/dev/null)
 end=$(date +%s%N)
 echo "through a pipe (--keys -): wall $(awk -v ns=$((end - start)) 'BEGIN { printf "%.1f", ns / 1e6 }') ms"

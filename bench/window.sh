@@ -3,10 +3,14 @@
 # empty to its prompt: no DOS program runs in it), the way people run old
 # DOS programs today, in one run: time from start to the first frame and to
 # the frame each is ready for keys with (medians of interleaved rounds),
-# peak memory, threads, and CPU while each sits idle, with the ratios. Needs build/bin/catalogue and
-# build/bench/first_frame (bench/run.sh builds them); installs dosbox when
-# it is missing.
+# peak memory, threads, CPU while each sits idle and while 200 keys are typed
+# into it, and the catalogue's time from a key to its frame, with the ratios.
+# Needs build/bin/catalogue, build/bench/first_frame and build/bench/x_keys
+# (bench/run.sh builds them); installs dosbox when it is missing.
 #   bench/window.sh [IDLE_SECONDS [ROUNDS]]
+# Each program's figures are reached by its name (local -n), which shellcheck
+# does not follow.
+# shellcheck disable=SC2034,SC2154
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -105,13 +109,21 @@ for _ in $(seq 1 "$rounds"); do
   round dosbox
 done
 
-# 200 keys neither program acts on beyond echoing them: letters into the
-# catalogue's entry fields (N starts an addition), letters at DOS's prompt.
-typed_keys=$(for _ in $(seq 1 20); do printf 'nabcdefghi'; done)
+# 200 keys: five whole entries typed into the catalogue (N, then each field
+# and Enter; each entry drawn into the list after its last field), the same
+# keys at DOS's prompt (each line a command it does not know). In the
+# catalogue each key is timed to the frame that shows it, watched on the
+# entry line's bottom pixel row, where its cursor (_) moves with each key
+# (screen row 467 of 480).
+typed_keys=$(for i in 1 2 3 4 5; do printf 'N%s\nMilk 2.5%% fa\n10d\n2 weeks\nDairy Co\n+4\n' "$i"; done; echo .)
+typed_keys=${typed_keys%.}  # the last Enter kept
+ours_typed_row=97.3
+dosbox_typed_row=none
 
 # idle NAME: after its first frame, CPU while idle, then while 200 keys are
-# typed into it (5 ms apart), peak memory and threads.
+# typed into it (5 ms apart, through XTest), peak memory and threads.
 idle() {
+  local -n typed_row=${1}_typed_row
   start "$1"
   local app_before x_before t_before app_after x_after t_after
   sleep 1  # past the start, into the idle state
@@ -124,16 +136,17 @@ idle() {
   window=$(xdotool search --sync --onlyvisible --pid "$app" | head -n 1)
   xdotool windowfocus --sync "$window"
   app_before=$(cpu_ns "$app")
-  xdotool type --delay 5 "$typed_keys"
+  typing=$("$keys" "$window" type 5 "$typed_row" "$typed_keys")
   sleep 0.5  # the last keys drawn
   typing_ms=$(awk -v ns=$(($(cpu_ns "$app") - app_before)) 'BEGIN { printf "%.0f", ns / 1e6 }')
   peak_kib=$(awk '/^VmHWM/ { print $2 }' "/proc/$app/status")
-  threads=$(awk '/^Threads/ { print $2 }' "/proc/$app/status")
+  threads=$(find "/proc/$app/task" -mindepth 1 -maxdepth 1 | wc -l)
+  thread_names=$(cat "/proc/$app"/task/*/comm | tr '\n' ' ')
   stop
 }
 idle ours
 ours_idle=$idle_percent ours_x=$x_percent ours_peak=$peak_kib ours_threads=$threads ours_status=$status
-ours_typing=$typing_ms
+ours_typing=$typing_ms ours_typed=$typing ours_thread_names=$thread_names
 idle dosbox
 dosbox_idle=$idle_percent dosbox_x=$x_percent dosbox_peak=$peak_kib dosbox_threads=$threads
 dosbox_typing=$typing_ms
@@ -162,5 +175,7 @@ printf '%-34s %12s %12s %10s\n' "idle ${idle_seconds} s: X server CPU %" "$ours_
 printf '%-34s %12s %12s %10s\n' "CPU for 200 typed keys, ms" "$ours_typing" "$dosbox_typing" "$(ratio "$ours_typing" "$dosbox_typing")"
 echo "first frames, ms: catalogue${ours_frames}; DOSBox (its splash)${dosbox_frames}"
 echo "ready for keys, ms: catalogue (its first frame)${ours_readies}; DOSBox (its prompt)${dosbox_readies}"
+echo "catalogue's threads: ${ours_thread_names% }"
+echo "catalogue, typing: $ours_typed"
 echo "catalogue's exit status after SIGTERM: $ours_status"
 echo "aims: peak RSS < 20 MiB, ready for keys < 0.8x DOSBox's, idle CPU 0"

@@ -1,19 +1,23 @@
+# shellcheck shell=bash
 # Sourced by the window benches (bench/window.sh, bench/paste_window.sh): the
 # start-up they share.
 #   start_xvfb NAME FIRST LAST
-# checks that build/bin/catalogue ($exe) and build/bench/first_frame ($watch)
-# are built, takes a free display between FIRST and LAST (each bench a range
-# of its own, so that two can run at once), starts Xvfb there as $xvfb with a
-# desktop of 1920 x 1080 (the catalogue opens at twice its screen, 1280 x
-# 960), makes a scratch folder $dir with a home of its own (no user's
-# settings) and exports DISPLAY and HOME. At exit it kills the program in
+# checks that build/bin/catalogue ($exe), build/bench/first_frame ($watch)
+# and build/bench/x_keys ($keys) are built, takes a free display between
+# FIRST and LAST (each bench a range of its own, so that two can run at
+# once), starts Xvfb there as $xvfb with a desktop of 1920 x 1080 (the
+# catalogue opens at twice its screen, 1280 x 960), makes a scratch folder
+# $dir with a home of its own (no user's settings) and exports DISPLAY and
+# HOME. At exit it kills the program in
 # $app, if any, and Xvfb, and removes $dir. NAME is the bench in messages.
 # Needs $root (the worktree) and Xvfb, xdpyinfo installed.
+# shellcheck disable=SC2154 # $root is the sourcing bench's
 start_xvfb() {
   local name=$1 first=$2 last=$3 n display=
   exe=$root/build/bin/catalogue
   watch=$root/build/bench/first_frame
-  for f in "$exe" "$watch"; do
+  keys=$root/build/bench/x_keys
+  for f in "$exe" "$watch" "$keys"; do
     [ -x "$f" ] || { echo "$name: $f is missing; build first (bench/run.sh)" >&2; exit 1; }
   done
 
@@ -23,7 +27,7 @@ start_xvfb() {
   [ -n "$display" ] || { echo "$name: no free display number" >&2; exit 1; }
 
   dir=$(mktemp -d)
-  app= xvfb=
+  app='' xvfb=''
   trap xvfb_cleanup EXIT
 
   Xvfb "$display" -screen 0 1920x1080x24 -br -nolisten tcp >"$dir/xvfb.log" 2>&1 &
@@ -38,7 +42,7 @@ start_xvfb() {
 }
 
 xvfb_cleanup() {
-  [ -n "$app" ] && kill -KILL "$app" 2>/dev/null || true
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
+  if [ -n "$app" ]; then kill -KILL "$app" 2>/dev/null || true; fi
+  if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; fi
   rm -rf "$dir"
 }

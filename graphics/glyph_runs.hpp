@@ -1,5 +1,5 @@
 // The inner routine of text drawing: painting a run of whole glyphs, side by
-// side, into the screen's pixels, eight pixels of a glyph row at a time.
+// side, into the screen's pixels, two glyphs' rows (16 pixels) at a time.
 #pragma once
 
 #include <cstdint>

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The build's options each on their own, in fresh trees: one configured
 # without the tests configures and holds neither the tests nor the
-# benchmarks (which build on what the tests share); benchmarks asked for
-# without the tests are left out with a warning, not silently:
+# benchmarks (they come with the tests by default); the benchmarks asked for
+# without the tests configure, and those that build on what the tests share
+# build, with no test among them:
 #   build_options_test.sh CMAKE SOURCE_DIR
 set -euo pipefail
 cmake_command="$1"
@@ -28,9 +29,14 @@ else
 fi
 
 if configure bench-only -DCATALOGUE_TESTS=OFF -DCATALOGUE_BENCH=ON; then
-  [ ! -e "$work/bench-only/bench" ] || fail "the benchmarks are built without the tests"
-  grep -q 'CATALOGUE_BENCH' "$work/bench-only.log" ||
-    fail "benchmarks asked for without the tests are left out without a word"
+  [ -e "$work/bench-only/bench" ] || fail "-DCATALOGUE_BENCH=ON without the tests builds no benchmark"
+  [ ! -e "$work/bench-only/tests/CTestTestfile.cmake" ] ||
+    fail "-DCATALOGUE_BENCH=ON without the tests configures the tests"
+  if ! "$cmake_command" --build "$work/bench-only" -j4 --target bench_session bench_resume \
+       >"$work/bench-only-build.log" 2>&1; then
+    tail -n 30 "$work/bench-only-build.log" >&2
+    fail "the benchmarks that use what the tests share do not build without the tests"
+  fi
 else
   cat "$work/bench-only.log" >&2
   fail "-DCATALOGUE_TESTS=OFF -DCATALOGUE_BENCH=ON does not configure"

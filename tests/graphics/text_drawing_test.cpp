@@ -13,6 +13,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <ostream>
+#include <random>
 #include <span>
 #include <string>
 #include <string_view>
@@ -105,6 +106,58 @@ TEST_P(TextDrawing, PaintsWhatThePixelByPixelPainterPaints)
 
 INSTANTIATE_TEST_SUITE_P(Viewports, TextDrawing, testing::ValuesIn(viewport_cases),
                          test_support::NamedByWhat{});
+
+// Random texts (any code but 0, up to 90 glyphs, past the screen's width),
+// colours, viewports with and without clipping, and positions, half of them
+// within a glyph of a clip edge, over a screen of random colours: the drawing
+// calls leave what the pixel-by-pixel painter paints, and nothing else. The
+// seed is fixed, so that a failure comes back.
+class RandomTextDrawing : public testing_support::ProgramTest {};
+
+TEST_F(RandomTextDrawing, PaintsWhatThePixelByPixelPainterPaints)
+{
+    std::mt19937 random(20270103);
+    const auto number = [&](int from, int to) { return std::uniform_int_distribution<int>(from, to)(random); };
+    std::vector<std::uint8_t> background(gfx::screen_width * gfx::screen_height);
+    for (std::uint8_t& pixel : background)
+        pixel = static_cast<std::uint8_t>(number(0, 15));
+    gfx::Surface start;
+    std::memcpy(start.pixels_for_writing().data(), background.data(), background.size());
+    for (int round = 0; round < 10000; ++round) {
+        ViewportCase c = {"random", gfx::screen_rect, number(0, 1)};
+        if (number(0, 3) != 0) {
+            const int left = number(0, gfx::screen_width - 1), top = number(0, gfx::screen_height - 1);
+            c.viewport = {left, top, number(left, gfx::screen_width - 1), number(top, gfx::screen_height - 1)};
+        }
+        const gfx::Rect cut = c.clip ? c.viewport : gfx::screen_rect;
+        std::string text(static_cast<std::size_t>(number(0, 90)), ' ');
+        for (char& ch : text)
+            ch = static_cast<char>(number(1, 255));
+        const int length = 8 * static_cast<int>(text.size());
+        // A screen position: anywhere the text may still show, or near an edge.
+        int sx = number(cut.left - length - 8, cut.right + 8), sy = number(cut.top - 9, cut.bottom + 9);
+        if (number(0, 1)) {
+            const int edges_x[] = {cut.left, cut.right - length + 1, cut.left - length, cut.right};
+            const int edges_y[] = {cut.top, cut.bottom - 7, cut.top - 8, cut.bottom};
+            sx = edges_x[number(0, 3)] + number(-8, 8);
+            sy = edges_y[number(0, 3)] + number(-8, 8);
+        }
+        const int colour = number(0, 15);
+
+        gfx::replace_screen_for_test(start);
+        setviewport(c.viewport.left, c.viewport.top, c.viewport.right, c.viewport.bottom, c.clip);
+        setcolor(colour);
+        std::vector<std::uint8_t> expected = background;
+        const int x = sx - c.viewport.left, y = sy - c.viewport.top;
+        reference_text(expected, c, x, y, text, static_cast<std::uint8_t>(colour));
+        outtextxy(x, y, text.c_str());
+        const std::span<const std::uint8_t> after = gfx::screen().pixels();
+        ASSERT_EQ(std::memcmp(after.data(), expected.data(), expected.size()), 0)
+            << "round " << round << ": " << text.size() << " glyphs in colour " << colour << " at ("
+            << x << ", " << y << ") of the viewport (" << c.viewport.left << ", " << c.viewport.top
+            << ")-(" << c.viewport.right << ", " << c.viewport.bottom << "), clip " << c.clip;
+    }
+}
 
 // The run painter against the pixel-by-pixel painter, on runs of every
 // length up to 13, with every set of glyph rows the clip can leave, ending
