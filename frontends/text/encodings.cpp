@@ -2,6 +2,7 @@
 
 #include "frontends/text/code_page_tables.hpp"
 #include "frontends/text/unicode_tables.hpp"
+#include "frontends/text/unicode_text.hpp"
 
 #include <algorithm>
 #include <array>
@@ -68,34 +69,22 @@ std::optional<Encoding> utf16_by_zero_bytes(std::string_view bytes)
 // (the 64 KiB looked at may end inside one) counts as whole.
 bool valid_utf8(std::string_view bytes)
 {
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        const auto lead = static_cast<unsigned char>(bytes[i]);
-        std::size_t length;
-        char32_t least;
-        if (lead < 0x80) {
-            ++i;
+    const auto* at = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* end = at + bytes.size();
+    while (at < end) {
+        if (*at < 0x80) {
+            ++at;
             continue;
-        } else if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2, least = 0x80;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3, least = 0x800;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4, least = 0x10000;
-        } else {
-            return false;
         }
-        char32_t code = lead & (0x7F >> length);
-        std::size_t k = 1;
-        for (; k < length && i + k < bytes.size(); ++k) {
-            const auto next = static_cast<unsigned char>(bytes[i + k]);
-            if ((next & 0xC0) != 0x80)
-                return false;
-            code = (code << 6) | (next & 0x3F);
-        }
-        if (k == length && (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)))
+        const std::size_t most = std::min<std::size_t>(static_cast<std::size_t>(end - at), 4);
+        int state = 0;
+        for (std::size_t n = 1; state == 0 && n <= most; ++n)
+            state = utf8_state(at, n);
+        if (state < 0)
             return false;
-        i += length;
+        if (state == 0)
+            return true;  // cut at the end
+        at += state;
     }
     return true;
 }

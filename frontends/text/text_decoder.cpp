@@ -10,40 +10,6 @@ namespace {
 
 constexpr char32_t replacement = 0xFFFD;
 
-// What the bytes `s[0..n)` are in UTF-8: a whole character (its length, n),
-// the start of one still to come (0), or no part of one (-1).
-int utf8_state(const unsigned char* s, std::size_t n)
-{
-    const unsigned char lead = s[0];
-    if (lead < 0x80)
-        return 1;
-    std::size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF;  // the second byte's range
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0)
-            low = 0xA0;
-        else if (lead == 0xED)
-            high = 0x9F;  // no surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0)
-            low = 0x90;
-        else if (lead == 0xF4)
-            high = 0x8F;
-    } else {
-        return -1;
-    }
-    if (n > 1 && (s[1] < low || s[1] > high))
-        return -1;
-    for (std::size_t i = 2; i < n; ++i)
-        if ((s[i] & 0xC0) != 0x80)
-            return -1;
-    return n < length ? 0 : static_cast<int>(length);
-}
-
 char32_t utf8_character(const unsigned char* s, std::size_t length)
 {
     switch (length) {

@@ -133,8 +133,20 @@ void decompose(char32_t c, std::u32string& out)
 // The length of a valid UTF-8 sequence at the start of `s`, 0 when invalid.
 std::size_t valid_sequence(std::string_view s)
 {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-    const unsigned char lead = byte(0);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(s.data());
+    for (std::size_t n = 1; n <= std::min<std::size_t>(s.size(), 4); ++n)
+        if (const int state = utf8_state(bytes, n); state != 0)
+            return state > 0 ? static_cast<std::size_t>(state) : 0;
+    return 0;
+}
+
+}  // namespace
+
+// What the bytes `s[0..n)` are in UTF-8: a whole character (its length, n),
+// the start of one still to come (0), or no part of one (-1).
+int utf8_state(const unsigned char* s, std::size_t n)
+{
+    const unsigned char lead = s[0];
     if (lead < 0x80)
         return 1;
     std::size_t length = 0;
@@ -154,17 +166,15 @@ std::size_t valid_sequence(std::string_view s)
         else if (lead == 0xF4)
             high = 0x8F;
     } else {
-        return 0;
+        return -1;
     }
-    if (s.size() < length || byte(1) < low || byte(1) > high)
-        return 0;
-    for (std::size_t i = 2; i < length; ++i)
-        if ((byte(i) & 0xC0) != 0x80)
-            return 0;
-    return length;
+    if (n > 1 && (s[1] < low || s[1] > high))
+        return -1;
+    for (std::size_t i = 2; i < n; ++i)
+        if ((s[i] & 0xC0) != 0x80)
+            return -1;
+    return n < length ? 0 : static_cast<int>(length);
 }
-
-}  // namespace
 
 bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 

@@ -35,6 +35,10 @@ bool is_control(char32_t character);
 // and the marks after it are its own.
 bool begins_a_character(char32_t character);
 
+// What the bytes `s[0..n)` are in UTF-8: a whole character (its length, n),
+// the start of one still to come (0), or no part of one (-1).
+int utf8_state(const unsigned char* s, std::size_t n);
+
 // Reads the character at `at` of valid UTF-8 and moves past it.
 char32_t next_character(std::string_view utf8, std::size_t& at);
 void append_utf8(char32_t character, std::string& out);
