@@ -78,26 +78,6 @@ protected:
         }
     }
 
-    // The window's title as it stands, without its line end.
-    std::string title()
-    {
-        std::string name;
-        EXPECT_EQ(run_shell("xdotool getwindowname " + std::to_string(window_), name), 0);
-        if (!name.empty() && name.back() == '\n')
-            name.pop_back();
-        return name;
-    }
-
-    std::string wait_for_title(const std::string& want)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + patience;
-        std::string seen = title();
-        while (seen != want && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(50ms);
-            seen = title();
-        }
-        return seen;
-    }
 
     // A journal of an earlier session holding `keys`, killed (no end file)
     // unless `end` gives the line its session recorded.

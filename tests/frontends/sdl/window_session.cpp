@@ -68,4 +68,24 @@ int WindowSession::exit_status()
     return -1;
 }
 
+std::string WindowSession::title()
+{
+    std::string name;
+    EXPECT_EQ(run_shell("xdotool getwindowname " + std::to_string(window_), name), 0);
+    if (!name.empty() && name.back() == '\n')
+        name.pop_back();
+    return name;
+}
+
+std::string WindowSession::wait_for_title(const std::string& want)
+{
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    std::string seen = title();
+    while (seen != want && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(50ms);
+        seen = title();
+    }
+    return seen;
+}
+
 }  // namespace testing_support

@@ -33,6 +33,11 @@ protected:
     // The program's exit status once it ended; -1 when it did not end in time.
     int exit_status();
 
+    // The window's title as it stands, without its line end.
+    std::string title();
+    // Waits until the window's title is `want`; the title last seen.
+    std::string wait_for_title(const std::string& want);
+
     std::unique_ptr<XServer> server_;
     const ScratchDir dir_;
     pid_t pid_ = -1;

@@ -91,27 +91,6 @@ protected:
         ASSERT_EQ(run_shell("xdotool key --delay 20 " + keys), 0);
     }
 
-    // The window's title as it stands.
-    std::string title()
-    {
-        std::string name;
-        EXPECT_EQ(run_shell("xdotool getwindowname " + std::to_string(window_), name), 0);
-        if (!name.empty() && name.back() == '\n')
-            name.pop_back();
-        return name;
-    }
-
-    // Waits until the window's title is `want`; the title last seen.
-    std::string wait_for_title(const std::string& want)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + patience;
-        std::string seen = title();
-        while (seen != want && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(50ms);
-            seen = title();
-        }
-        return seen;
-    }
 
     bool still_running() const { return waitpid(pid_, nullptr, WNOHANG) == 0; }
 
