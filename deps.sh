@@ -36,7 +36,9 @@ catalogue_package_packages=(dpkg-dev file)
 # benchmarks' peak memory; Unicode's data files, which the code page 866
 # tables and NFC are checked against (bzip2 unpacks its normalization test),
 # the Russian dictionary the letter-pair table is made from (hunspell-ru),
-# xclip, which reads and fills the window's clipboard, XTest, through which
+# xclip, which reads and fills the window's clipboard, python3-xlib, which
+# plays a clipboard manager taking the window's copy at its end, pdftotext
+# (poppler-utils), which reads the page as printed, XTest, through which
 # the window benchmarks press keys and time each to its frame; and what a
 # screen reader reads the window with: a session bus, the accessibility bus
 # (at-spi2-core), pyatspi, Orca and the speech server it speaks through.
