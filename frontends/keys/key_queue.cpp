@@ -73,8 +73,9 @@ std::optional<KeyQueue::Next> KeyQueue::pop()
 void KeyQueue::table_shown(std::span<const gfx::RowText> rows)
 {
     entries_ = rows.size();
-    // Until its message is given, the paste's entries are what it typed.
-    if (!paste_told_ && !paste_.into_prompt)
+    // Once its last code is read, the table the program shows holds what
+    // the paste's entries kept; counted then, before its message is given.
+    if (!paste_told_ && !paste_.into_prompt && pasted_at_ == paste_.codes.size())
         paste_.count_cuts(rows, paste_first_row_);
 }
 
