@@ -217,8 +217,8 @@ export function runNative(codes, imported = null) {
   }
 }
 
-// A 640 x 480 palette PNG (bit depth 4 or 8) as RGB bytes through its palette.
-export function paletteRgb(png) {
+// A PNG's chunks: its header's fields, its palette, its image data inflated.
+function pngChunks(png) {
   let at = 8;
   let width = 0, height = 0, depth = 0, type = 0, palette = null;
   const idat = [];
@@ -238,10 +238,12 @@ export function paletteRgb(png) {
     }
     at += 12 + length;
   }
-  if (type !== 3 || (depth !== 4 && depth !== 8) || !palette)
-    throw new Error(`not a 4- or 8-bit palette PNG (type ${type}, depth ${depth})`);
-  const raw = inflateSync(Buffer.concat(idat));
-  const stride = Math.ceil(width * depth / 8);
+  return { width, height, depth, type, palette, raw: inflateSync(Buffer.concat(idat)) };
+}
+
+// The rows of `raw` with their filters undone: `stride` bytes a row, the
+// filters looking `step` bytes back (a pixel's bytes, at least 1).
+function unfiltered(raw, stride, height, step) {
   const rows = Buffer.alloc(stride * height);
   for (let y = 0; y < height; ++y) {
     const filter = raw[y * (stride + 1)];
@@ -249,7 +251,7 @@ export function paletteRgb(png) {
     const out = rows.subarray(y * stride, (y + 1) * stride);
     const above = y > 0 ? rows.subarray((y - 1) * stride, y * stride) : Buffer.alloc(stride);
     for (let x = 0; x < stride; ++x) {
-      const a = x > 0 ? out[x - 1] : 0, b = above[x], c = x > 0 ? above[x - 1] : 0;
+      const a = x >= step ? out[x - step] : 0, b = above[x], c = x >= step ? above[x - step] : 0;
       let predicted = 0;
       if (filter === 1) predicted = a;
       else if (filter === 2) predicted = b;
@@ -261,6 +263,16 @@ export function paletteRgb(png) {
       out[x] = (line[x] + predicted) & 0xff;
     }
   }
+  return rows;
+}
+
+// A 640 x 480 palette PNG (bit depth 4 or 8) as RGB bytes through its palette.
+export function paletteRgb(png) {
+  const { width, height, depth, type, palette, raw } = pngChunks(png);
+  if (type !== 3 || (depth !== 4 && depth !== 8) || !palette)
+    throw new Error(`not a 4- or 8-bit palette PNG (type ${type}, depth ${depth})`);
+  const stride = Math.ceil(width * depth / 8);
+  const rows = unfiltered(raw, stride, height, 1);
   const rgb = Buffer.alloc(width * height * 3);
   for (let y = 0; y < height; ++y)
     for (let x = 0; x < width; ++x) {
@@ -273,45 +285,11 @@ export function paletteRgb(png) {
 
 // An 8-bit RGB or RGBA PNG (a browser's screenshot) as RGB bytes.
 export function truecolourRgb(png) {
-  let at = 8;
-  let width = 0, height = 0, channels = 0;
-  const idat = [];
-  while (at < png.length) {
-    const length = png.readUInt32BE(at);
-    const name = png.toString('latin1', at + 4, at + 8);
-    const body = png.subarray(at + 8, at + 8 + length);
-    if (name === 'IHDR') {
-      [width, height] = [body.readUInt32BE(0), body.readUInt32BE(4)];
-      if (body[8] !== 8 || (body[9] !== 2 && body[9] !== 6))
-        throw new Error(`not an 8-bit RGB or RGBA PNG (type ${body[9]}, depth ${body[8]})`);
-      channels = body[9] === 2 ? 3 : 4;
-    } else if (name === 'IDAT') {
-      idat.push(body);
-    }
-    at += 12 + length;
-  }
-  const raw = inflateSync(Buffer.concat(idat));
-  const stride = width * channels;
-  const rows = Buffer.alloc(stride * height);
-  for (let y = 0; y < height; ++y) {
-    const filter = raw[y * (stride + 1)];
-    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
-    const out = rows.subarray(y * stride, (y + 1) * stride);
-    const above = y > 0 ? rows.subarray((y - 1) * stride, y * stride) : Buffer.alloc(stride);
-    for (let x = 0; x < stride; ++x) {
-      const a = x >= channels ? out[x - channels] : 0, b = above[x];
-      const c = x >= channels ? above[x - channels] : 0;
-      let predicted = 0;
-      if (filter === 1) predicted = a;
-      else if (filter === 2) predicted = b;
-      else if (filter === 3) predicted = (a + b) >> 1;
-      else if (filter === 4) {
-        const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
-        predicted = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
-      }
-      out[x] = (line[x] + predicted) & 0xff;
-    }
-  }
+  const { width, height, depth, type, raw } = pngChunks(png);
+  if (depth !== 8 || (type !== 2 && type !== 6))
+    throw new Error(`not an 8-bit RGB or RGBA PNG (type ${type}, depth ${depth})`);
+  const channels = type === 2 ? 3 : 4;
+  const rows = unfiltered(raw, width * channels, height, channels);
   const rgb = Buffer.alloc(width * height * 3);
   for (let i = 0; i < width * height; ++i)
     rows.copy(rgb, i * 3, i * channels, i * channels + 3);
