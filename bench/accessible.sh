@@ -40,17 +40,6 @@ for _ in $(seq 1 100); do
   sleep 0.05
 done
 
-cpu_ns() {
-  local pid=$1 total=0 run
-  for f in /proc/"$pid"/task/*/schedstat; do
-    read -r run _ < "$f" 2>/dev/null || continue
-    total=$((total + run))
-  done
-  echo "$total"
-}
-cpu_ms() { awk -v ns="$(cpu_ns "$1")" 'BEGIN { printf "%.1f", ns / 1e6 }'; }
-median() { tr ' ' '\n' | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-
 modes=(off desktop on)
 off=(--no-accessible)
 desktop=()

@@ -52,7 +52,6 @@ paste_once() {
   app=
 }
 
-median() { tr ' ' '\n' | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 one_times="" many_times=""
 for _ in $(seq 1 "$rounds"); do

@@ -24,16 +24,6 @@ start_xvfb bench/window.sh 91 160
 # Both start from the home of their own it makes: no user's settings,
 # DOSBox's default configuration written there by the first, uncounted, start.
 
-# CPU time of a process, all its threads, in nanoseconds.
-cpu_ns() {
-  local pid=$1 total=0 run
-  for f in /proc/"$pid"/task/*/schedstat; do
-    read -r run _ < "$f" 2>/dev/null || continue
-    total=$((total + run))
-  done
-  echo "$total"
-}
-
 # What each shows, watched on one row of its window (first_frame's colour
 # and row): its first frame, and the frame it is ready for keys with. The
 # catalogue's first frame is its screen, ready: the red background half-way
@@ -46,8 +36,6 @@ ours_ready_look=(AA0000 50)
 dosbox=(dosbox)
 dosbox_first_look=(any 50)
 dosbox_ready_look=(0000AA 25)
-
-cpu_ms() { awk -v ns="$(cpu_ns "$1")" 'BEGIN { printf "%.1f", ns / 1e6 }'; }
 
 # seen NAME BEGIN LOOK...: the milliseconds from BEGIN to program NAME's
 # frame showing LOOK; ends the script when none comes.
@@ -89,8 +77,6 @@ stop() {
   wait "$app" 2>/dev/null || status=$?
   app=
 }
-
-median() { tr ' ' '\n' | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 # Uncounted: DOSBox writes its configuration, both get into the page cache.
 for name in ours dosbox; do start $name; stop; done

@@ -1,6 +1,7 @@
 # shellcheck shell=bash
-# Sourced by the window benches (bench/window.sh, bench/paste_window.sh): the
-# start-up they share.
+# Sourced by the window benches (bench/window.sh, bench/paste_window.sh,
+# bench/accessible.sh): the
+# start-up they share, and what they measure with (cpu_ns, cpu_ms, median).
 #   start_xvfb NAME FIRST LAST
 # checks that build/bin/catalogue ($exe), build/bench/first_frame ($watch)
 # and build/bench/x_keys ($keys) are built, takes a free display between
@@ -46,3 +47,18 @@ xvfb_cleanup() {
   if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; fi
   rm -rf "$dir"
 }
+
+# What the window benches measure with.
+# CPU time of a process, all its threads, in nanoseconds.
+cpu_ns() {
+  local pid=$1 total=0 run
+  for f in /proc/"$pid"/task/*/schedstat; do
+    read -r run _ < "$f" 2>/dev/null || continue
+    total=$((total + run))
+  done
+  echo "$total"
+}
+# The same, in milliseconds with one decimal.
+cpu_ms() { awk -v ns="$(cpu_ns "$1")" 'BEGIN { printf "%.1f", ns / 1e6 }'; }
+# The median of the numbers on standard input, separated by spaces.
+median() { tr ' ' '\n' | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
